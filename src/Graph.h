@@ -1,0 +1,51 @@
+#ifndef MAXBIP_GRAPH_H
+#define MAXBIP_GRAPH_H
+
+#include <cstddef>
+#include <string>
+
+// The undirected graph of one run, read from a matrix file. Each edge has a
+// number from 1 to edgesCount in reading order; the matrix holds that number
+// in both cells of the edge (a self-loop in its one diagonal cell) and 0
+// where there is no edge. The graph never changes once loaded.
+class Graph {
+public:
+    // Loads the file at path and echoes the numbered matrix. On any problem
+    // with the file it prints one "Chyba: ..." line and ends the process
+    // with status 1; it never returns a half-loaded graph.
+    explicit Graph(char* path);
+    // An empty graph, to be filled by load (tests and tools).
+    Graph() = default;
+    ~Graph();
+    Graph(const Graph&) = delete;
+    Graph& operator=(const Graph&) = delete;
+
+    // Parses a whole file image. Expects an empty graph. Returns true with
+    // the graph filled, or false with the error line (without its newline)
+    // in error; in that case the graph is left empty again. Memory grows
+    // only with what the text actually holds, never with a bare count.
+    bool load(const char* data, std::size_t size, std::string& error);
+
+    // Writes the numbered matrix, then two empty lines.
+    void echo() const;
+
+    int getNodesCount() const { return nodesCount; }
+    int getEdgesCount() const { return edgesCount; }
+    // Edge number in cell [i][j], 0 for none.
+    int getCell(int i, int j) const { return matrix[i][j]; }
+
+    // Fills out (room for nodesCount entries) with the neighbours of node
+    // that edgeVector selects, in increasing order, then -1 up to the end.
+    void getNeighbours(int node, bool* edgeVector, int* out) const;
+    // Writes the 0/1 matrix of the subgraph that edgeVector selects.
+    void print(bool* edgeVector) const;
+
+private:
+    void release();
+
+    int nodesCount = 0;       // n, at least 2 once loaded
+    int edgesCount = 0;       // m; edges are numbered 1..m
+    int** matrix = nullptr;   // n rows of n edge numbers, rows allocated as read
+};
+
+#endif

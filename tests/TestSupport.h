@@ -1,0 +1,121 @@
+#ifndef MAXBIP_TESTSUPPORT_H
+#define MAXBIP_TESTSUPPORT_H
+
+#include "Graph.h"
+#include "Run.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+// A matrix file image for an edge list over n nodes (0-based pairs).
+inline std::string matrixText(int n, const std::vector<std::pair<int, int>>& edges)
+{
+    std::vector<std::string> rows(n, std::string(2 * n - 1, ' '));
+    for (auto& row : rows)
+        for (int j = 0; j < n; j++)
+            row[2 * j] = '0';
+    for (auto [u, v] : edges) {
+        rows[u][2 * v] = '1';
+        rows[v][2 * u] = '1';
+    }
+    std::string text = std::to_string(n) + "\n";
+    for (auto& row : rows)
+        text += row + "\n";
+    return text;
+}
+
+// A seeded random graph: each pair (and each self-loop, with its own
+// probability) becomes an edge independently.
+inline std::string randomGraph(std::mt19937& rng, int n, double density, double loops)
+{
+    std::uniform_real_distribution<double> coin(0.0, 1.0);
+    std::vector<std::pair<int, int>> edges;
+    for (int i = 0; i < n; i++)
+        for (int j = i; j < n; j++)
+            if (coin(rng) < (i == j ? loops : density))
+                edges.push_back({i, j});
+    return matrixText(n, edges);
+}
+
+// Makes text the run's graph, with fresh run state.
+inline void useGraph(const std::string& text)
+{
+    releaseRunState();
+    graph = new Graph();
+    std::string error;
+    ASSERT_TRUE(graph->load(text.data(), text.size(), error)) << error;
+    createRunState();
+    bipartitCalls = 0;
+}
+
+// Frees the run state after each test, so leak checking sees only real leaks.
+class RunStateTest : public ::testing::Test {
+protected:
+    void TearDown() override { releaseRunState(); }
+};
+
+// Is the subgraph that flags selects two-colourable? An independent
+// check: union-find with parity, sharing nothing with the program's test.
+inline bool checkBipartite(const Graph& g, const bool* flags)
+{
+    int n = g.getNodesCount();
+    std::vector<int> parent(n), parity(n, 0);
+    for (int i = 0; i < n; i++)
+        parent[i] = i;
+    auto find = [&](int x, int& p) {
+        p = 0;
+        while (parent[x] != x) {
+            p ^= parity[x];
+            x = parent[x];
+        }
+        return x;
+    };
+    for (int i = 0; i < n; i++)
+        for (int j = i; j < n; j++) {
+            int e = g.getCell(i, j);
+            if (e == 0 || !flags[e - 1])
+                continue;
+            int pi, pj;
+            int ri = find(i, pi), rj = find(j, pj);
+            if (ri == rj) {
+                if (pi == pj)
+                    return false;
+            } else {
+                parent[ri] = rj;
+                parity[ri] = pi ^ pj ^ 1;
+            }
+        }
+    return true;
+}
+
+// The answer by brute force over all 2-colourings with node 0 in class 0:
+// the largest cut, and among the largest the lexicographically greatest
+// flag line.
+inline std::vector<bool> bruteForceBest(const Graph& g, int& best)
+{
+    int n = g.getNodesCount(), m = g.getEdgesCount();
+    std::vector<bool> bestFlags(m, false), flags(m);
+    best = 0;
+    for (unsigned long mask = 0; mask < (1UL << (n - 1)); mask++) {
+        int count = 0;
+        for (int i = 0; i < n; i++)
+            for (int j = i; j < n; j++) {
+                int e = g.getCell(i, j);
+                if (e == 0)
+                    continue;
+                bool si = i > 0 && ((mask >> (i - 1)) & 1), sj = j > 0 && ((mask >> (j - 1)) & 1);
+                flags[e - 1] = si != sj;
+                count += si != sj;
+            }
+        if (count > best || (count == best && flags > bestFlags)) {
+            best = count;
+            bestFlags = flags;
+        }
+    }
+    return bestFlags;
+}
+
+#endif
