@@ -1,5 +1,6 @@
 #include "Run.h"
 
+#include "CutSearch.h"
 #include "Output.h"
 #include "StackGraph.h"
 
@@ -100,6 +101,12 @@ void solve()
         }
         delete r;
     }
+}
+
+void solveByColouring()
+{
+    CutSearch search(*graph);
+    minEdges = search.run(bestSolution);
 }
 
 void printBestSolution()

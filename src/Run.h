@@ -31,6 +31,10 @@ bool isBipartit(bool* edgeVector);
 // bipartite subgraph of its visiting order, and its size in minEdges.
 void solve();
 
+// The same answer as solve(), found by the colouring search (CutSearch),
+// which is faster by orders of magnitude.
+void solveByColouring();
+
 // Writes the edge count, the flag line and the subgraph's matrix.
 void printBestSolution();
 

@@ -97,19 +97,21 @@ inline bool checkBipartite(const Graph& g, const bool* flags)
 inline std::vector<bool> bruteForceBest(const Graph& g, int& best)
 {
     int n = g.getNodesCount(), m = g.getEdgesCount();
+    std::vector<std::pair<int, int>> ends(m);
+    for (int i = 0; i < n; i++)
+        for (int j = i; j < n; j++)
+            if (int e = g.getCell(i, j))
+                ends[e - 1] = {i, j};
     std::vector<bool> bestFlags(m, false), flags(m);
     best = 0;
-    for (unsigned long mask = 0; mask < (1UL << (n - 1)); mask++) {
+    for (unsigned long half = 0; half < (1UL << (n - 1)); half++) {
+        unsigned long mask = half << 1;  // node 0 stays in class 0
         int count = 0;
-        for (int i = 0; i < n; i++)
-            for (int j = i; j < n; j++) {
-                int e = g.getCell(i, j);
-                if (e == 0)
-                    continue;
-                bool si = i > 0 && ((mask >> (i - 1)) & 1), sj = j > 0 && ((mask >> (j - 1)) & 1);
-                flags[e - 1] = si != sj;
-                count += si != sj;
-            }
+        for (int e = 0; e < m; e++) {
+            bool cut = ((mask >> ends[e].first) ^ (mask >> ends[e].second)) & 1;
+            flags[e] = cut;
+            count += cut;
+        }
         if (count > best || (count == best && flags > bestFlags)) {
             best = count;
             bestFlags = flags;

@@ -1,0 +1,293 @@
+#include "CutSearch.h"
+
+#include <algorithm>
+
+CutSearch::CutSearch(const Graph& graph) : n_(graph.getNodesCount())
+{
+    edges_.resize(graph.getEdgesCount());
+    for (int i = 0; i < n_; i++)
+        for (int j = i; j < n_; j++)
+            if (int e = graph.getCell(i, j))
+                edges_[e - 1] = {i, j};
+
+    side_.assign(n_, -1);
+    toSide_[0].assign(n_, 0);
+    toSide_[1].assign(n_, 0);
+    forcedSide_.assign(n_, -1);
+    bestSide_.assign(n_, 0);
+    suffixBest_.assign(n_ + 1, 0);
+    parent_.resize(n_);
+    parity_.resize(n_);
+    memberStart_.assign(n_ + 1, 0);
+    memberList_.resize(n_);
+    relative_.assign(n_, 0);
+    leaderOf_.assign(n_, -1);
+    leaderParity_.assign(n_, 0);
+    cursor_.assign(n_, 0);
+    chooseOrder();
+}
+
+void CutSearch::chooseOrder()
+{
+    std::vector<std::vector<int>> adjacent(n_);
+    for (const Edge& e : edges_)
+        if (e.u != e.v) {
+            adjacent[e.u].push_back(e.v);
+            adjacent[e.v].push_back(e.u);
+        }
+    // Most edges into the nodes already ordered first, then higher degree:
+    // the early part of the order is dense, so the coloured part decides
+    // many edges while the solved suffixes stay accurate.
+    std::vector<int> links(n_, 0);
+    std::vector<bool> placed(n_, false);
+    order_.clear();
+    for (int k = 0; k < n_; k++) {
+        int pick = -1;
+        for (int v = 0; v < n_; v++) {
+            if (placed[v])
+                continue;
+            if (pick < 0 || links[v] > links[pick]
+                || (links[v] == links[pick] && adjacent[v].size() > adjacent[pick].size()))
+                pick = v;
+        }
+        placed[pick] = true;
+        order_.push_back(pick);
+        for (int w : adjacent[pick])
+            links[w]++;
+    }
+    std::vector<int> position(n_);
+    for (int k = 0; k < n_; k++)
+        position[order_[k]] = k;
+    laterStart_.assign(n_ + 1, 0);
+    laterList_.clear();
+    for (int v = 0; v < n_; v++) {
+        laterStart_[v] = static_cast<int>(laterList_.size());
+        for (int w : adjacent[v])
+            if (position[w] > position[v])
+                laterList_.push_back(w);
+    }
+    laterStart_[n_] = static_cast<int>(laterList_.size());
+}
+
+int CutSearch::gain(int node) const
+{
+    const int* a = &toSide_[0][node];
+    const int* b = &toSide_[1][node];
+    int forced = forcedSide_[node];
+    // Placed on side s, a node cuts its edges to the other side.
+    if (forced >= 0)
+        return forced == 0 ? *b : *a;
+    return std::max(*a, *b);
+}
+
+void CutSearch::assign(int node, int side)
+{
+    freeGain_ -= gain(node);
+    cut_ += toSide_[1 - side][node];
+    side_[node] = side;
+    for (int k = laterStart_[node]; k < laterStart_[node + 1]; k++) {
+        int w = laterList_[k];
+        int before = gain(w);
+        toSide_[side][w]++;
+        freeGain_ += gain(w) - before;
+    }
+    for (int k = memberStart_[node]; k < memberStart_[node + 1]; k++) {
+        int w = memberList_[k];
+        int before = gain(w);
+        forcedSide_[w] = side ^ relative_[w];
+        freeGain_ += gain(w) - before;
+    }
+}
+
+void CutSearch::unassign(int node, int side)
+{
+    for (int k = memberStart_[node]; k < memberStart_[node + 1]; k++) {
+        int w = memberList_[k];
+        int before = gain(w);
+        forcedSide_[w] = -1;
+        freeGain_ += gain(w) - before;
+    }
+    for (int k = laterStart_[node]; k < laterStart_[node + 1]; k++) {
+        int w = laterList_[k];
+        int before = gain(w);
+        toSide_[side][w]--;
+        freeGain_ += gain(w) - before;
+    }
+    side_[node] = -1;
+    cut_ -= toSide_[1 - side][node];
+    freeGain_ += gain(node);
+}
+
+bool CutSearch::branch(int depth)
+{
+    visited_++;
+    if (depth == n_) {
+        if (cut_ <= best_)
+            return false;
+        best_ = cut_;
+        for (int k = first_; k < n_; k++)
+            bestSide_[order_[k]] = side_[order_[k]];
+        return best_ >= stopAt_;
+    }
+    int node = order_[depth];
+    int sides[2];
+    int count = 0;
+    if (forcedSide_[node] >= 0) {
+        sides[count++] = forcedSide_[node];
+    } else if (depth == first_) {
+        // Swapping the two classes changes nothing: the first node takes side 0.
+        sides[count++] = 0;
+    } else {
+        // The side that cuts more edges now first: good cuts come early,
+        // and every later bound test is sharper for it.
+        int preferred = toSide_[1][node] > toSide_[0][node] ? 0 : 1;
+        if (toSide_[1][node] == toSide_[0][node])
+            preferred = 0;
+        sides[count++] = preferred;
+        sides[count++] = 1 - preferred;
+    }
+    for (int k = 0; k < count; k++) {
+        assign(node, sides[k]);
+        bool stop = false;
+        if (cut_ + freeGain_ + suffixBest_[depth + 1] > best_)
+            stop = branch(depth + 1);
+        unassign(node, sides[k]);
+        if (stop)
+            return true;
+    }
+    return false;
+}
+
+void CutSearch::solveSuffixes()
+{
+    suffixBest_[n_] = 0;
+    for (int d = n_ - 1; d >= 0; d--) {
+        int node = order_[d];
+        // The best colouring of the shorter suffix, with this node added on
+        // its better side, is where the search starts from.
+        int toZero = 0, toOne = 0, degree = laterStart_[node + 1] - laterStart_[node];
+        for (int k = laterStart_[node]; k < laterStart_[node + 1]; k++)
+            (bestSide_[laterList_[k]] == 0 ? toZero : toOne)++;
+        bestSide_[node] = toZero >= toOne ? 1 : 0;
+        best_ = suffixBest_[d + 1] + std::max(toZero, toOne);
+        stopAt_ = suffixBest_[d + 1] + degree;
+        if (best_ < stopAt_) {
+            first_ = d;
+            assign(node, 0);
+            if (freeGain_ + suffixBest_[d + 1] > best_)
+                branch(d + 1);
+            unassign(node, 0);
+        }
+        suffixBest_[d] = best_;
+    }
+}
+
+int CutSearch::findRoot(int node, int& parity) const
+{
+    parity = 0;
+    while (parent_[node] != node) {
+        parity ^= parity_[node];
+        node = parent_[node];
+    }
+    return node;
+}
+
+int CutSearch::unite(int a, int b, int parity)
+{
+    int pa, pb;
+    int ra = findRoot(a, pa), rb = findRoot(b, pb);
+    parent_[ra] = rb;
+    parity_[ra] = pa ^ pb ^ parity;
+    return ra;
+}
+
+bool CutSearch::findWithConstraints(int target)
+{
+    // The leader of a constrained group is the member coloured first; the
+    // others follow it at a fixed parity, which assign() imposes.
+    std::fill(leaderOf_.begin(), leaderOf_.end(), -1);
+    for (int k = 0; k < n_; k++) {
+        int p;
+        int root = findRoot(order_[k], p);
+        if (leaderOf_[root] < 0) {
+            leaderOf_[root] = order_[k];
+            leaderParity_[root] = p;
+        }
+    }
+    std::fill(memberStart_.begin(), memberStart_.end(), 0);
+    for (int v = 0; v < n_; v++) {
+        int p;
+        if (leaderOf_[findRoot(v, p)] != v)
+            memberStart_[leaderOf_[findRoot(v, p)] + 1]++;
+    }
+    for (int v = 0; v < n_; v++)
+        memberStart_[v + 1] += memberStart_[v];
+    for (int v = 0; v < n_; v++)
+        cursor_[v] = memberStart_[v];
+    for (int v = 0; v < n_; v++) {
+        int p;
+        int root = findRoot(v, p);
+        int leader = leaderOf_[root];
+        if (leader == v)
+            continue;
+        relative_[v] = p ^ leaderParity_[root];
+        memberList_[cursor_[leader]++] = v;
+    }
+
+    first_ = 0;
+    best_ = target - 1;
+    stopAt_ = target;
+    bool found = false;
+    if (suffixBest_[0] >= target) {
+        assign(order_[0], 0);
+        if (cut_ + freeGain_ + suffixBest_[1] > best_)
+            found = branch(1);
+        unassign(order_[0], 0);
+    }
+    std::fill(memberStart_.begin(), memberStart_.end(), 0);
+    return found;
+}
+
+int CutSearch::run(bool* flags)
+{
+    const int m = static_cast<int>(edges_.size());
+    for (int e = 0; e < m; e++)
+        flags[e] = false;
+    if (n_ == 0)
+        return 0;
+    solveSuffixes();
+    const int best = suffixBest_[0];
+    if (best == 0)
+        return 0;
+
+    for (int v = 0; v < n_; v++) {
+        parent_[v] = v;
+        parity_[v] = 0;
+    }
+    // bestSide_ always holds a largest cut that meets every choice so far,
+    // so an edge it already cuts can be kept without a search.
+    std::vector<int> current(bestSide_);
+    for (int e = 0; e < m; e++) {
+        int u = edges_[e].u, v = edges_[e].v;
+        int pu, pv;
+        // Self-loops are never kept, and an edge inside a constrained group
+        // is decided by the choices already made.
+        if (u == v || findRoot(u, pu) == findRoot(v, pv))
+            continue;
+        int linked = unite(u, v, 1);
+        if (current[u] != current[v] || findWithConstraints(best)) {
+            if (current[u] == current[v])
+                current = bestSide_;
+            continue;
+        }
+        // No largest cut keeps this edge: link its ends to the same side.
+        parent_[linked] = linked;
+        parity_[linked] = 0;
+        unite(u, v, 0);
+    }
+    for (int e = 0; e < m; e++) {
+        int u = edges_[e].u, v = edges_[e].v;
+        flags[e] = u != v && current[u] != current[v];
+    }
+    return best;
+}

@@ -1,0 +1,110 @@
+#include "CutSearch.h"
+#include "TestSupport.h"
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+class Colouring : public RunStateTest {};
+
+// The exhaustive search is the reference: on thousands of small random
+// graphs the colouring search must report exactly what it reports. Dense
+// graphs with many edges are out of the exhaustive search's reach, so those
+// are left to the brute-force comparison below.
+TEST_F(Colouring, MatchesTheExhaustiveSearch)
+{
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> nodes(2, 9);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int compared = 0;
+    for (int round = 0; compared < 3000 && round < 20000; round++) {
+        int n = nodes(rng);
+        double density = unit(rng);
+        double loops = round % 3 == 0 ? 0.0 : unit(rng) * 0.4;
+        std::string text = randomGraph(rng, n, density, loops);
+        useGraph(text);
+        if (graph->getEdgesCount() > 18)
+            continue;
+        compared++;
+        solve();
+        std::vector<bool> reference(bestSolution, bestSolution + graph->getEdgesCount());
+        int referenceCount = minEdges;
+
+        std::vector<char> flags(graph->getEdgesCount() + 1);
+        CutSearch search(*graph);
+        int count = search.run(reinterpret_cast<bool*>(flags.data()));
+        ASSERT_EQ(count, referenceCount) << text;
+        for (int k = 0; k < graph->getEdgesCount(); k++)
+            ASSERT_EQ(flags[k] != 0, reference[k]) << text << "edge " << k + 1;
+    }
+    EXPECT_EQ(compared, 3000);
+}
+
+TEST_F(Colouring, MatchesBruteForceOnLargerGraphs)
+{
+    std::mt19937 rng(77);
+    for (int round = 0; round < 66; round++) {
+        int n = 10 + round % 11;  // up to 20 nodes
+        double density = 0.1 + 0.8 * (round % 7) / 6.0;
+        std::string text = randomGraph(rng, n, density, round % 4 == 0 ? 0.1 : 0.0);
+        useGraph(text);
+        int best;
+        std::vector<bool> expected = bruteForceBest(*graph, best);
+        solveByColouring();
+        ASSERT_EQ(minEdges, best) << text;
+        EXPECT_TRUE(checkBipartite(*graph, bestSolution)) << text;
+        for (int k = 0; k < graph->getEdgesCount(); k++)
+            ASSERT_EQ(bestSolution[k], expected[k]) << text << "edge " << k + 1;
+    }
+}
+
+std::vector<std::pair<int, int>> complete(int n)
+{
+    std::vector<std::pair<int, int>> edges;
+    for (int i = 0; i < n; i++)
+        for (int j = i + 1; j < n; j++)
+            edges.push_back({i, j});
+    return edges;
+}
+
+// Graphs whose largest bipartite subgraph is known.
+TEST_F(Colouring, PublishedOptima)
+{
+    std::vector<std::pair<int, int>> petersen = {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 0}, {0, 5}, {1, 6}, {2, 7},
+                                                 {3, 8}, {4, 9}, {5, 7}, {7, 9}, {9, 6}, {6, 8}, {8, 5}};
+    std::vector<std::pair<int, int>> grid;  // 5x6 grid: bipartite
+    for (int r = 0; r < 5; r++)
+        for (int c = 0; c < 6; c++) {
+            if (c + 1 < 6)
+                grid.push_back({r * 6 + c, r * 6 + c + 1});
+            if (r + 1 < 5)
+                grid.push_back({r * 6 + c, (r + 1) * 6 + c});
+        }
+    std::vector<std::pair<int, int>> kbip;  // K(7,9)
+    for (int i = 0; i < 7; i++)
+        for (int j = 7; j < 16; j++)
+            kbip.push_back({i, j});
+    const struct {
+        const char* name;
+        std::string text;
+        int count;
+    } cases[] = {
+        {"Petersen", matrixText(10, petersen), 12},
+        {"K2", matrixText(2, complete(2)), 1},
+        {"K7", matrixText(7, complete(7)), 12},
+        {"K12", matrixText(12, complete(12)), 36},
+        {"K25", matrixText(25, complete(25)), 156},
+        {"5x6 grid", matrixText(30, grid), static_cast<int>(grid.size())},
+        {"K(7,9)", matrixText(16, kbip), 63},
+    };
+    for (const auto& c : cases) {
+        useGraph(c.text);
+        solveByColouring();
+        EXPECT_EQ(minEdges, c.count) << c.name;
+        EXPECT_TRUE(checkBipartite(*graph, bestSolution)) << c.name;
+    }
+}
+
+} // namespace
