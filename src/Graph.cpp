@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -20,7 +21,11 @@ bool isSpace(unsigned char c)
 bool readAll(std::FILE* file, std::vector<char>& data)
 {
     std::size_t used = 0;
-    data.resize(1 << 16);
+    // A regular file's size is known up front; one byte more lets the first
+    // read see the end of the file. Other files grow the buffer as they go.
+    struct stat info;
+    bool regular = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+    data.resize(regular ? static_cast<std::size_t>(info.st_size) + 1 : 1 << 16);
     for (;;) {
         std::size_t got = std::fread(data.data() + used, 1, data.size() - used, file);
         used += got;
@@ -172,15 +177,33 @@ bool Graph::load(const char* data, std::size_t size, std::string& error)
 
 void Graph::echo() const
 {
-    std::vector<char> line;
-    char field[16];
+    // Each cell is right-aligned in a field of at least three characters;
+    // larger numbers widen their field. Formatted by hand: this runs for
+    // every cell of matrices with millions of them.
+    std::vector<char> line(11 * static_cast<std::size_t>(nodesCount));
     for (int i = 0; i < nodesCount; i++) {
-        line.clear();
+        char* at = line.data();
         for (int j = 0; j < nodesCount; j++) {
-            int len = std::snprintf(field, sizeof field, "%3d", matrix[i][j]);
-            line.insert(line.end(), field, field + len);
+            unsigned value = static_cast<unsigned>(matrix[i][j]);
+            if (value < 10) {
+                at[0] = ' ';
+                at[1] = ' ';
+                at[2] = static_cast<char>('0' + value);
+                at += 3;
+                continue;
+            }
+            char digits[12];
+            int len = 0;
+            do {
+                digits[len++] = static_cast<char>('0' + value % 10);
+                value /= 10;
+            } while (value != 0);
+            for (int pad = len; pad < 3; pad++)
+                *at++ = ' ';
+            while (len > 0)
+                *at++ = digits[--len];
         }
-        out::raw(line.data(), line.size());
+        out::raw(line.data(), static_cast<std::size_t>(at - line.data()));
         out::endLine();
     }
     out::endLine();

@@ -1,0 +1,45 @@
+// Times one search on one graph file, without the program's echo and report:
+//   maxbip-bench colouring|exhaustive FILE
+// prints "count seconds visited" on one line.
+#include "CutSearch.h"
+#include "Graph.h"
+#include "Run.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    if (argc != 3 || (std::strcmp(argv[1], "colouring") != 0 && std::strcmp(argv[1], "exhaustive") != 0)) {
+        std::fprintf(stderr, "usage: maxbip-bench colouring|exhaustive FILE\n");
+        return 2;
+    }
+    std::ifstream file(argv[2], std::ios::binary);
+    std::stringstream buffer;
+    buffer << file.rdbuf();
+    std::string text = buffer.str();
+    graph = new Graph();
+    std::string error;
+    if (!file || !graph->load(text.data(), text.size(), error)) {
+        std::fprintf(stderr, "%s: %s\n", argv[2], error.empty() ? "cannot read" : error.c_str());
+        return 1;
+    }
+    createRunState();
+    long long visited = 0;
+    auto start = std::chrono::steady_clock::now();
+    if (argv[1][0] == 'c') {
+        CutSearch search(*graph);
+        minEdges = search.run(bestSolution);
+        visited = search.visited();
+    } else {
+        solve();
+        visited = bipartitCalls;
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%d %.4f %lld\n", minEdges, seconds, visited);
+    return 0;
+}
