@@ -29,17 +29,18 @@ int main(int argc, char** argv)
         return 1;
     }
     createRunState();
-    long long visited = 0;
+    long long visited = 0, evaluations = 0;
     auto start = std::chrono::steady_clock::now();
     if (argv[1][0] == 'c') {
         CutSearch search(*graph);
         minEdges = search.run(bestSolution);
         visited = search.visited();
+        evaluations = search.evaluations();
     } else {
         solve();
         visited = bipartitCalls;
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%d %.4f %lld\n", minEdges, seconds, visited);
+    std::printf("%d %.4f %lld %lld\n", minEdges, seconds, visited, evaluations);
     return 0;
 }

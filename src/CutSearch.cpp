@@ -2,6 +2,16 @@
 
 #include <algorithm>
 
+namespace {
+
+// Larger graphs skip the eigenvalue bound: its workspace grows with the
+// square of the node count and its cost with the cube.
+const int maxSpectralNodes = 400;
+// On sparse graphs the eigenvalue bound is far above the optimum.
+const double minSpectralDensity = 0.3;
+
+} // namespace
+
 CutSearch::CutSearch(const Graph& graph) : n_(graph.getNodesCount())
 {
     edges_.resize(graph.getEdgesCount());
@@ -25,6 +35,73 @@ CutSearch::CutSearch(const Graph& graph) : n_(graph.getNodesCount())
     leaderParity_.assign(n_, 0);
     cursor_.assign(n_, 0);
     chooseOrder();
+
+    // The eigenvalue bound costs a cubic amount of work per search node and
+    // pays off only on larger, denser graphs.
+    const double density = 2.0 * static_cast<double>(edges_.size()) / (static_cast<double>(n_) * (n_ - 1));
+    if (n_ >= 16 && n_ <= maxSpectralNodes && density >= minSpectralDensity) {
+        spectralFrom_ = 12;
+        spectral_ = std::make_unique<SpectralBound>(n_ + 1);
+        adjacency_.assign(static_cast<std::size_t>(n_) * n_, 0);
+        for (const Edge& e : edges_)
+            if (e.u != e.v) {
+                adjacency_[static_cast<std::size_t>(e.u) * n_ + e.v] = 1;
+                adjacency_[static_cast<std::size_t>(e.v) * n_ + e.u] = 1;
+            }
+        shifts_.assign(static_cast<std::size_t>(n_ + 1) * (n_ + 1), 0.0);
+        shiftsValid_.assign(n_ + 1, 0);
+    }
+}
+
+bool CutSearch::spectralPrunes(int depth)
+{
+    const int free = n_ - depth;
+    const int size = free + 1;
+    double* w = spectral_->weights();
+    const int stride = spectral_->stride();
+    // Node 0 stands for the coloured nodes, node k for order_[depth + k - 1].
+    double base = cut_;
+    w[0] = 0;
+    for (int k = 1; k < size; k++) {
+        int x = order_[depth + k - 1];
+        double weight = toSide_[0][x] - toSide_[1][x];
+        w[k] = weight;
+        w[static_cast<std::size_t>(k) * stride] = weight;
+        base += toSide_[1][x];
+        const char* row = &adjacency_[static_cast<std::size_t>(x) * n_];
+        double* out = &w[static_cast<std::size_t>(k) * stride];
+        for (int l = 1; l < size; l++)
+            out[l] = row[order_[depth + l - 1]];
+    }
+    // Start from the parent's point: its node at depth-1 has joined node 0.
+    double* v = &shifts_[static_cast<std::size_t>(depth) * (n_ + 1)];
+    if (depth > first_ && shiftsValid_[depth - 1]) {
+        const double* parent = &shifts_[static_cast<std::size_t>(depth - 1) * (n_ + 1)];
+        v[0] = parent[0] + parent[1];
+        for (int k = 1; k < size; k++)
+            v[k] = parent[k + 1];
+    } else {
+        for (int k = 0; k < size; k++) {
+            double s = 0;
+            for (int l = 0; l < size; l++)
+                s += w[static_cast<std::size_t>(k) * stride + l];
+            v[k] = 0.25 * s;
+        }
+    }
+    shiftsValid_[depth] = 1;
+    // A bound within rounding error of an integer counts as that integer
+    // plus one, so an optimum is never cut off by floating-point error.
+    const double tolerance = 1e-6 * (1.0 + base + free * free);
+    double goal = best_ + 1 - tolerance - base;
+    double bound = spectral_->minimise(size, v, goal, 12);
+    bool prunes = bound < goal;
+    // Where the combinatorial bound is as strong, the eigenvalue bound only
+    // costs time: it is given up once it has pruned too rarely.
+    spectralTries_++;
+    spectralPrunes_ += prunes;
+    if (spectralTries_ >= 256 && spectralPrunes_ * 10 < spectralTries_)
+        spectralFrom_ = 0;
+    return prunes;
 }
 
 void CutSearch::chooseOrder()
@@ -128,6 +205,12 @@ bool CutSearch::branch(int depth)
         for (int k = first_; k < n_; k++)
             bestSide_[order_[k]] = side_[order_[k]];
         return best_ >= stopAt_;
+    }
+    if (spectralFrom_ > 0 && n_ - depth >= spectralFrom_ && spectral_) {
+        if (spectralPrunes(depth))
+            return false;
+    } else if (spectral_) {
+        shiftsValid_[depth] = 0;
     }
     int node = order_[depth];
     int sides[2];

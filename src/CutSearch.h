@@ -2,6 +2,9 @@
 #define MAXBIP_CUTSEARCH_H
 
 #include "Graph.h"
+#include "SpectralBound.h"
+
+#include <memory>
 
 #include <vector>
 
@@ -17,6 +20,10 @@
 //  - Bound of a partial colouring: its own cut, plus for each uncoloured
 //    node the larger of its edge counts to the two classes, plus the solved
 //    value of the uncoloured suffix.
+//  - Where that bound is weak (many uncoloured nodes), the eigenvalue bound
+//    of the remaining problem is tried as well: the coloured nodes contract
+//    into one node joined to each uncoloured node by the difference of its
+//    edge counts to the two classes, which leaves a weighted cut problem.
 //  - Once the size K is known, the flags are fixed edge by edge in number
 //    order, each edge kept when some colouring of size K agrees with all
 //    earlier choices and keeps it too. That yields the greatest flag line
@@ -34,6 +41,11 @@ public:
 
     // Search nodes visited so far, for benchmarks.
     long long visited() const { return visited_; }
+    // Eigenvalue evaluations so far, for benchmarks.
+    long long evaluations() const { return spectral_ ? spectral_->evaluations() : 0; }
+    // Uncoloured nodes from which on the eigenvalue bound is tried; 0 turns
+    // it off. For tests and benchmarks; the default suits the graph.
+    void setSpectralFrom(int count) { spectralFrom_ = count; }
 
 private:
     struct Edge {
@@ -53,6 +65,9 @@ private:
     void assign(int node, int side);
     void unassign(int node, int side);
     int gain(int node) const;
+    // True when the eigenvalue bound of the partial colouring at depth
+    // cannot beat best_.
+    bool spectralPrunes(int depth);
 
     int findRoot(int node, int& parity) const;
     // Links the groups of a and b at the given relative parity; returns the
@@ -86,6 +101,14 @@ private:
     std::vector<int> cursor_;         // fill position while memberList_ is built
 
     long long visited_ = 0;           // search nodes visited
+
+    int spectralFrom_ = 0;            // least uncoloured count that tries the eigenvalue bound
+    std::unique_ptr<SpectralBound> spectral_;  // its workspace, when the graph is small enough
+    std::vector<char> adjacency_;     // n x n, 1 for an edge (not a self-loop)
+    std::vector<double> shifts_;      // by depth: the bound's last point, n+1 entries each
+    std::vector<char> shiftsValid_;   // by depth: shifts_ holds a point for it
+    long long spectralTries_ = 0;     // eigenvalue bounds computed
+    long long spectralPrunes_ = 0;    // of which pruned
 };
 
 #endif

@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""Benchmark table: for each instance the colouring search's time (median of
+several runs) and the exhaustive edge-subset search's time under a cap.
+
+    python3 bench/run.py [--runs 3] [--cap 10] [--engine-cap 600] [PATTERN ...]
+
+PATTERN picks instances by substring (all of bench/instances/ by default).
+Build first: cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build
+Timings are of one thread; the table says how many cores the machine has."""
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+
+
+def load_optima():
+    optima = {}
+    for folder in (os.path.join(ROOT, "..", "shared", "bench", "biqmac"), HERE):
+        path = os.path.join(folder, "OPTIMA.tsv")
+        if os.path.exists(path):
+            with open(path) as f:
+                next(f)
+                for line in f:
+                    parts = line.split()
+                    if len(parts) >= 4:
+                        optima[parts[0]] = int(parts[3])
+    return optima
+
+
+def size_of(path):
+    with open(path) as f:
+        n = int(f.readline())
+        ones = sum(row.split().count("1") for row in f)
+    return n, ones // 2
+
+
+def run(binary, engine, path, cap):
+    try:
+        done = subprocess.run([binary, engine, path], capture_output=True, text=True, timeout=cap)
+    except subprocess.TimeoutExpired:
+        return None
+    if done.returncode != 0:
+        sys.exit(f"{path}: {done.stderr.strip()}")
+    count, seconds = done.stdout.split()[:2]
+    return int(count), float(seconds)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--runs", type=int, default=3)
+    ap.add_argument("--cap", type=float, default=10.0, help="seconds for the exhaustive search")
+    ap.add_argument("--engine-cap", type=float, default=600.0, help="seconds for one colouring run")
+    ap.add_argument("--binary", default=os.path.join(ROOT, "build", "maxbip-bench"))
+    ap.add_argument("patterns", nargs="*")
+    args = ap.parse_args()
+
+    optima = load_optima()
+    names = sorted(os.listdir(os.path.join(HERE, "instances")))
+    if args.patterns:
+        names = [n for n in names if any(p in n for p in args.patterns)]
+    print(f"cores: {os.cpu_count()}, runs: {args.runs}, exhaustive cap: {args.cap:g} s")
+    print(f"{'instance':<12} {'nodes':>5} {'edges':>5} {'count':>5} {'optimum':>7} "
+          f"{'engine s':>9} {'exhaustive s':>12} {'ratio':>8}")
+    for name in names:
+        path = os.path.join(HERE, "instances", name)
+        n, m = size_of(path)
+        times, count = [], None
+        for _ in range(args.runs):
+            result = run(args.binary, "colouring", path, args.engine_cap)
+            if result is None:
+                break
+            count, seconds = result
+            times.append(seconds)
+        engine = statistics.median(times) if len(times) == args.runs else None
+        full = run(args.binary, "exhaustive", path, args.cap)
+        if full and count is not None and full[0] != count:
+            sys.exit(f"{name}: the searches disagree, {count} and {full[0]}")
+        optimum = optima.get(name)
+        if optimum is not None and count is not None and count != optimum:
+            sys.exit(f"{name}: count {count}, published optimum {optimum}")
+        ratio = f"{full[1] / engine:.0f}x" if full and engine and engine > 0 else ""
+        print(f"{name:<12} {n:>5} {m:>5} {count if count is not None else '-':>5} "
+              f"{optimum if optimum is not None else '':>7} "
+              f"{f'{engine:.3f}' if engine is not None else 'capped':>9} "
+              f"{f'{full[1]:.3f}' if full else 'capped':>12} {ratio:>8}", flush=True)
+
+
+if __name__ == "__main__":
+    main()
