@@ -9,6 +9,9 @@ namespace {
 const int maxSpectralNodes = 400;
 // On sparse graphs the eigenvalue bound is far above the optimum.
 const double minSpectralDensity = 0.3;
+// Density from which the colouring order starts from the densest part;
+// below it, from the core left after peeling low-degree nodes.
+const double denseOrderFrom = 0.25;
 
 } // namespace
 
@@ -112,25 +115,44 @@ void CutSearch::chooseOrder()
             adjacent[e.u].push_back(e.v);
             adjacent[e.v].push_back(e.u);
         }
-    // Most edges into the nodes already ordered first, then higher degree:
-    // the early part of the order is dense, so the coloured part decides
-    // many edges while the solved suffixes stay accurate.
-    std::vector<int> links(n_, 0);
+    order_.assign(n_, 0);
     std::vector<bool> placed(n_, false);
-    order_.clear();
-    for (int k = 0; k < n_; k++) {
-        int pick = -1;
-        for (int v = 0; v < n_; v++) {
-            if (placed[v])
-                continue;
-            if (pick < 0 || links[v] > links[pick]
-                || (links[v] == links[pick] && adjacent[v].size() > adjacent[pick].size()))
-                pick = v;
+    const double density = n_ > 1 ? 2.0 * static_cast<double>(edges_.size()) / (static_cast<double>(n_) * (n_ - 1)) : 0;
+    if (density < denseOrderFrom) {
+        // Sparse graphs: peel off a node of least remaining degree and put
+        // it last, again and again. The solved suffixes are then the loosely
+        // joined fringe, and the dense core is coloured first.
+        std::vector<int> degree(n_);
+        for (int v = 0; v < n_; v++)
+            degree[v] = static_cast<int>(adjacent[v].size());
+        for (int k = n_ - 1; k >= 0; k--) {
+            int pick = -1;
+            for (int v = 0; v < n_; v++)
+                if (!placed[v] && (pick < 0 || degree[v] < degree[pick]))
+                    pick = v;
+            placed[pick] = true;
+            order_[k] = pick;
+            for (int w : adjacent[pick])
+                degree[w]--;
         }
-        placed[pick] = true;
-        order_.push_back(pick);
-        for (int w : adjacent[pick])
-            links[w]++;
+    } else {
+        // Dense graphs: most edges into the nodes already ordered first, then
+        // higher degree, so the coloured part decides many edges early.
+        std::vector<int> links(n_, 0);
+        for (int k = 0; k < n_; k++) {
+            int pick = -1;
+            for (int v = 0; v < n_; v++) {
+                if (placed[v])
+                    continue;
+                if (pick < 0 || links[v] > links[pick]
+                    || (links[v] == links[pick] && adjacent[v].size() > adjacent[pick].size()))
+                    pick = v;
+            }
+            placed[pick] = true;
+            order_[k] = pick;
+            for (int w : adjacent[pick])
+                links[w]++;
+        }
     }
     std::vector<int> position(n_);
     for (int k = 0; k < n_; k++)
