@@ -24,9 +24,7 @@ CutSearch::CutSearch(const Graph& graph) : n_(graph.getNodesCount())
                 edges_[e - 1] = {i, j};
 
     side_.assign(n_, -1);
-    toSide_[0].assign(n_, 0);
-    toSide_[1].assign(n_, 0);
-    forcedSide_.assign(n_, -1);
+    counts_.assign(n_, NodeCounts{{0, 0}, -1});
     bestSide_.assign(n_, 0);
     suffixBest_.assign(n_ + 1, 0);
     parent_.resize(n_);
@@ -67,10 +65,10 @@ bool CutSearch::spectralPrunes(int depth)
     w[0] = 0;
     for (int k = 1; k < size; k++) {
         int x = order_[depth + k - 1];
-        double weight = toSide_[0][x] - toSide_[1][x];
+        double weight = counts_[x].to[0] - counts_[x].to[1];
         w[k] = weight;
         w[static_cast<std::size_t>(k) * stride] = weight;
-        base += toSide_[1][x];
+        base += counts_[x].to[1];
         const char* row = &adjacency_[static_cast<std::size_t>(x) * n_];
         double* out = &w[static_cast<std::size_t>(k) * stride];
         for (int l = 1; l < size; l++)
@@ -170,50 +168,67 @@ void CutSearch::chooseOrder()
 
 int CutSearch::gain(int node) const
 {
-    const int* a = &toSide_[0][node];
-    const int* b = &toSide_[1][node];
-    int forced = forcedSide_[node];
+    const NodeCounts& c = counts_[node];
     // Placed on side s, a node cuts its edges to the other side.
-    if (forced >= 0)
-        return forced == 0 ? *b : *a;
-    return std::max(*a, *b);
+    if (c.forced >= 0)
+        return c.to[1 - c.forced];
+    return std::max(c.to[0], c.to[1]);
 }
 
 void CutSearch::assign(int node, int side)
 {
     freeGain_ -= gain(node);
-    cut_ += toSide_[1 - side][node];
+    cut_ += counts_[node].to[1 - side];
     side_[node] = side;
+    const int* later = laterList_.data();
+    if (!constrained_) {
+        // The larger count grows exactly when it is the one on this side.
+        for (int k = laterStart_[node]; k < laterStart_[node + 1]; k++) {
+            NodeCounts& c = counts_[later[k]];
+            freeGain_ += c.to[side] >= c.to[1 - side];
+            c.to[side]++;
+        }
+        return;
+    }
     for (int k = laterStart_[node]; k < laterStart_[node + 1]; k++) {
-        int w = laterList_[k];
+        int w = later[k];
         int before = gain(w);
-        toSide_[side][w]++;
+        counts_[w].to[side]++;
         freeGain_ += gain(w) - before;
     }
     for (int k = memberStart_[node]; k < memberStart_[node + 1]; k++) {
         int w = memberList_[k];
         int before = gain(w);
-        forcedSide_[w] = side ^ relative_[w];
+        counts_[w].forced = side ^ relative_[w];
         freeGain_ += gain(w) - before;
     }
 }
 
 void CutSearch::unassign(int node, int side)
 {
-    for (int k = memberStart_[node]; k < memberStart_[node + 1]; k++) {
-        int w = memberList_[k];
-        int before = gain(w);
-        forcedSide_[w] = -1;
-        freeGain_ += gain(w) - before;
-    }
-    for (int k = laterStart_[node]; k < laterStart_[node + 1]; k++) {
-        int w = laterList_[k];
-        int before = gain(w);
-        toSide_[side][w]--;
-        freeGain_ += gain(w) - before;
+    const int* later = laterList_.data();
+    if (!constrained_) {
+        for (int k = laterStart_[node]; k < laterStart_[node + 1]; k++) {
+            NodeCounts& c = counts_[later[k]];
+            c.to[side]--;
+            freeGain_ -= c.to[side] >= c.to[1 - side];
+        }
+    } else {
+        for (int k = memberStart_[node]; k < memberStart_[node + 1]; k++) {
+            int w = memberList_[k];
+            int before = gain(w);
+            counts_[w].forced = -1;
+            freeGain_ += gain(w) - before;
+        }
+        for (int k = laterStart_[node]; k < laterStart_[node + 1]; k++) {
+            int w = later[k];
+            int before = gain(w);
+            counts_[w].to[side]--;
+            freeGain_ += gain(w) - before;
+        }
     }
     side_[node] = -1;
-    cut_ -= toSide_[1 - side][node];
+    cut_ -= counts_[node].to[1 - side];
     freeGain_ += gain(node);
 }
 
@@ -237,17 +252,16 @@ bool CutSearch::branch(int depth)
     int node = order_[depth];
     int sides[2];
     int count = 0;
-    if (forcedSide_[node] >= 0) {
-        sides[count++] = forcedSide_[node];
+    if (counts_[node].forced >= 0) {
+        sides[count++] = counts_[node].forced;
     } else if (depth == first_) {
         // Swapping the two classes changes nothing: the first node takes side 0.
         sides[count++] = 0;
     } else {
         // The side that cuts more edges now first: good cuts come early,
         // and every later bound test is sharper for it.
-        int preferred = toSide_[1][node] > toSide_[0][node] ? 0 : 1;
-        if (toSide_[1][node] == toSide_[0][node])
-            preferred = 0;
+        const NodeCounts& c = counts_[node];
+        int preferred = c.to[1] >= c.to[0] ? 0 : 1;
         sides[count++] = preferred;
         sides[count++] = 1 - preferred;
     }
@@ -339,6 +353,7 @@ bool CutSearch::findWithConstraints(int target)
         memberList_[cursor_[leader]++] = v;
     }
 
+    constrained_ = memberStart_[n_] > 0;
     first_ = 0;
     best_ = target - 1;
     stopAt_ = target;
@@ -350,6 +365,7 @@ bool CutSearch::findWithConstraints(int target)
         unassign(order_[0], 0);
     }
     std::fill(memberStart_.begin(), memberStart_.end(), 0);
+    constrained_ = false;
     return found;
 }
 

@@ -51,6 +51,11 @@ private:
     struct Edge {
         int u, v;  // endpoints, u <= v
     };
+    // What the bound needs of one node, kept together for the cache.
+    struct NodeCounts {
+        int to[2];   // edges to coloured nodes of side 0 and side 1
+        int forced;  // side a constraint imposes, -1 for none
+    };
 
     void chooseOrder();
     // Solves every suffix of the order, longest last. Leaves the largest cut
@@ -82,8 +87,8 @@ private:
     std::vector<int> suffixBest_;     // largest cut induced by order_[d..], d = 0..n
 
     std::vector<int> side_;           // colour 0 or 1, -1 while uncoloured
-    std::vector<int> toSide_[2];      // edges from a node to coloured nodes of each side
-    std::vector<int> forcedSide_;     // side a constraint imposes, -1 for none
+    std::vector<NodeCounts> counts_;  // by node
+    bool constrained_ = false;        // some node has a leader to follow
     int cut_ = 0;                     // edges cut among coloured nodes
     int freeGain_ = 0;                // sum of gain() over uncoloured nodes
     int first_ = 0;                   // first depth of the current search
