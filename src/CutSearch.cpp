@@ -100,7 +100,7 @@ bool CutSearch::spectralPrunes(int depth)
     // costs time: it is given up once it has pruned too rarely.
     spectralTries_++;
     spectralPrunes_ += prunes;
-    if (spectralTries_ >= 256 && spectralPrunes_ * 10 < spectralTries_)
+    if (spectralAdaptive_ && spectralTries_ >= 256 && spectralPrunes_ * 10 < spectralTries_)
         spectralFrom_ = 0;
     return prunes;
 }

@@ -43,9 +43,15 @@ public:
     long long visited() const { return visited_; }
     // Eigenvalue evaluations so far, for benchmarks.
     long long evaluations() const { return spectral_ ? spectral_->evaluations() : 0; }
-    // Uncoloured nodes from which on the eigenvalue bound is tried; 0 turns
-    // it off. For tests and benchmarks; the default suits the graph.
-    void setSpectralFrom(int count) { spectralFrom_ = count; }
+    // Uncoloured nodes from which on the eigenvalue bound is tried, on
+    // every graph it is set up for (at least 16 nodes, dense), and never
+    // given up; 0 turns it off. For tests and benchmarks: the default
+    // suits the graph.
+    void setSpectralFrom(int count)
+    {
+        spectralFrom_ = count;
+        spectralAdaptive_ = false;
+    }
 
 private:
     struct Edge {
@@ -112,6 +118,7 @@ private:
     std::vector<char> adjacency_;     // n x n, 1 for an edge (not a self-loop)
     std::vector<double> shifts_;      // by depth: the bound's last point, n+1 entries each
     std::vector<char> shiftsValid_;   // by depth: shifts_ holds a point for it
+    bool spectralAdaptive_ = true;    // give the bound up where it rarely prunes
     long long spectralTries_ = 0;     // eigenvalue bounds computed
     long long spectralPrunes_ = 0;    // of which pruned
 };

@@ -60,6 +60,27 @@ TEST_F(Colouring, MatchesBruteForceOnLargerGraphs)
     }
 }
 
+// The eigenvalue bound, kept on from few uncoloured nodes, must not change
+// the answer either.
+TEST_F(Colouring, EigenvalueBoundKeepsTheAnswer)
+{
+    std::mt19937 rng(99);
+    for (int round = 0; round < 24; round++) {
+        int n = 16 + round % 4;
+        std::string text = randomGraph(rng, n, 0.4 + 0.1 * (round % 6), round % 3 == 0 ? 0.2 : 0.0);
+        useGraph(text);
+        int best;
+        std::vector<bool> expected = bruteForceBest(*graph, best);
+        std::vector<char> flags(graph->getEdgesCount() + 1);
+        CutSearch search(*graph);
+        search.setSpectralFrom(3);
+        ASSERT_EQ(search.run(reinterpret_cast<bool*>(flags.data())), best) << text;
+        EXPECT_GT(search.evaluations(), 0);
+        for (int k = 0; k < graph->getEdgesCount(); k++)
+            ASSERT_EQ(flags[k] != 0, expected[k]) << text << "edge " << k + 1;
+    }
+}
+
 std::vector<std::pair<int, int>> complete(int n)
 {
     std::vector<std::pair<int, int>> edges;
