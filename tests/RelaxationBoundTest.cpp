@@ -1,3 +1,4 @@
+#include "SemidefiniteBound.h"
 #include "SpectralBound.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ double bruteForceCut(int n, const std::vector<double>& w)
 // Every point the minimisation visits gives a valid bound, so whatever it
 // returns must be at least the true optimum: on unweighted graphs, and on
 // the weighted ones (negative weights included) that fixing nodes leaves.
-TEST(SpectralBound, NeverBelowTheOptimum)
+TEST(RelaxationBounds, NeverBelowTheOptimum)
 {
     std::mt19937 rng(4242);
     for (int round = 0; round < 60; round++) {
@@ -42,14 +43,23 @@ TEST(SpectralBound, NeverBelowTheOptimum)
         double optimum = bruteForceCut(n, w);
 
         SpectralBound bound(20);
+        SemidefiniteBound relaxation(20);
         for (int i = 0; i < n; i++)
-            for (int j = 0; j < n; j++)
+            for (int j = 0; j < n; j++) {
                 bound.weights()[i * bound.stride() + j] = w[i * n + j];
+                relaxation.weights()[i * relaxation.stride() + j] = w[i * n + j];
+            }
         for (int steps : {1, 10, 60}) {
             std::vector<double> v(n, 0.0);
             // Aiming far below the optimum must not push the result below it.
             double value = bound.minimise(n, v.data(), optimum - 50, steps);
             EXPECT_GE(value, optimum - 1e-6) << "round " << round << " steps " << steps;
+        }
+        // The triangle-strengthened relaxation, cold and then warm.
+        SemidefiniteBound::State state;
+        for (int evaluations : {5, 50, 400}) {
+            double value = relaxation.bound(n, state, optimum - 50, evaluations);
+            EXPECT_GE(value, optimum - 1e-6) << "round " << round << " evaluations " << evaluations;
         }
     }
 }

@@ -1,0 +1,285 @@
+#include "SemidefiniteBound.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+extern "C" void dsyevd_(const char* jobz, const char* uplo, const int* n, double* a, const int* lda, double* w,
+                        double* work, const int* lwork, int* iwork, const int* liwork, int* info, std::size_t,
+                        std::size_t);
+
+namespace {
+
+// Quasi-Newton memory: how many step pairs shape the direction.
+const int memory = 10;
+// First regulariser, and how far below it may go relative to 1/N^2.
+const double firstRegulariser = 0.01;
+const double leastRegulariserTimesSquare = 0.5;
+// Smallest violation worth a multiplier.
+const double minViolation = 1e-3;
+
+} // namespace
+
+SemidefiniteBound::SemidefiniteBound(int maxSize)
+    : maxSize_(std::max(maxSize, 1)),
+      maxTriangles_(30 * maxSize_),
+      weights_(static_cast<std::size_t>(maxSize_) * maxSize_, 0.0),
+      matrix_(static_cast<std::size_t>(maxSize_) * maxSize_),
+      values_(maxSize_),
+      primal_(static_cast<std::size_t>(maxSize_) * maxSize_),
+      work_(1 + 6 * static_cast<std::size_t>(maxSize_) + 2 * static_cast<std::size_t>(maxSize_) * maxSize_),
+      iwork_(3 + 5 * static_cast<std::size_t>(maxSize_)),
+      rho_(memory),
+      free_(maxSize_ + maxTriangles_)
+{
+    std::size_t dim = static_cast<std::size_t>(maxSize_ + maxTriangles_);
+    for (auto* v : {&x_, &g_, &xTrial_, &gTrial_, &direction_})
+        v->resize(dim);
+    alpha_.resize(memory);
+    steps_.assign(memory, std::vector<double>(dim));
+    changes_.assign(memory, std::vector<double>(dim));
+    candidates_.reserve(4 * static_cast<std::size_t>(maxTriangles_));
+}
+
+double SemidefiniteBound::evaluate(int size, const State& shape, const double* x, double* gradient)
+{
+    evaluations_++;
+    const int n = size;
+    const std::size_t count = shape.triangles.size();
+    double sum = 0;
+    for (int i = 0; i < n; i++) {
+        const double* w = &weights_[static_cast<std::size_t>(i) * maxSize_];
+        double* column = &matrix_[static_cast<std::size_t>(i) * n];
+        double degree = 0;
+        for (int j = 0; j < n; j++) {
+            column[j] = -0.25 * w[j];
+            degree += w[j];
+        }
+        column[i] = 0.25 * degree - x[i];
+        sum += x[i];
+    }
+    for (std::size_t t = 0; t < count; t++) {
+        double z = x[n + t];
+        if (z == 0)
+            continue;
+        sum += z;
+        const Triangle& a = shape.triangles[t];
+        double h = 0.5 * z;
+        matrix_[static_cast<std::size_t>(a.i) * n + a.j] += h * a.s[0];
+        matrix_[static_cast<std::size_t>(a.j) * n + a.i] += h * a.s[0];
+        matrix_[static_cast<std::size_t>(a.i) * n + a.k] += h * a.s[1];
+        matrix_[static_cast<std::size_t>(a.k) * n + a.i] += h * a.s[1];
+        matrix_[static_cast<std::size_t>(a.j) * n + a.k] += h * a.s[2];
+        matrix_[static_cast<std::size_t>(a.k) * n + a.j] += h * a.s[2];
+    }
+    int lwork = static_cast<int>(work_.size()), liwork = static_cast<int>(iwork_.size()), info = 0;
+    dsyevd_("V", "U", &n, matrix_.data(), &n, values_.data(), work_.data(), &lwork, iwork_.data(), &liwork, &info,
+            1, 1);
+    if (info != 0)
+        return HUGE_VAL;  // no bound from this point
+
+    // The positive part of the dual matrix, scaled, is the primal matrix.
+    const double a = regulariser_;
+    double squares = 0;
+    std::fill(primal_.begin(), primal_.begin() + static_cast<std::size_t>(n) * n, 0.0);
+    for (int k = 0; k < n; k++) {
+        double lambda = values_[k];
+        if (lambda <= 0)
+            continue;
+        squares += lambda * lambda;
+        const double* q = &matrix_[static_cast<std::size_t>(k) * n];
+        for (int i = 0; i < n; i++) {
+            double f = lambda * q[i] / a;
+            double* row = &primal_[static_cast<std::size_t>(i) * n];
+            for (int j = 0; j < n; j++)
+                row[j] += f * q[j];
+        }
+    }
+    for (int i = 0; i < n; i++)
+        gradient[i] = 1.0 - primal_[static_cast<std::size_t>(i) * n + i];
+    for (std::size_t t = 0; t < count; t++) {
+        const Triangle& tr = shape.triangles[t];
+        gradient[n + t] = 1.0 + tr.s[0] * primal_[static_cast<std::size_t>(tr.i) * n + tr.j]
+                          + tr.s[1] * primal_[static_cast<std::size_t>(tr.i) * n + tr.k]
+                          + tr.s[2] * primal_[static_cast<std::size_t>(tr.j) * n + tr.k];
+    }
+    return sum + squares / (2 * a) + 0.5 * a * n * static_cast<double>(n);
+}
+
+void SemidefiniteBound::separate(int size, State& state, int room)
+{
+    const int n = size;
+    static const signed char signs[4][3] = {{1, 1, 1}, {1, -1, -1}, {-1, 1, -1}, {-1, -1, 1}};
+    candidates_.clear();
+    for (int i = 0; i < n; i++)
+        for (int j = i + 1; j < n; j++) {
+            double xij = primal_[static_cast<std::size_t>(i) * n + j];
+            for (int k = j + 1; k < n; k++) {
+                double xik = primal_[static_cast<std::size_t>(i) * n + k];
+                double xjk = primal_[static_cast<std::size_t>(j) * n + k];
+                for (const auto& s : signs) {
+                    double value = s[0] * xij + s[1] * xik + s[2] * xjk;
+                    if (value < -1 - minViolation)
+                        candidates_.push_back({value, Triangle{i, j, k, {s[0], s[1], s[2]}}});
+                }
+            }
+        }
+    std::size_t take = std::min<std::size_t>(candidates_.size(), static_cast<std::size_t>(std::max(room, 0)));
+    std::partial_sort(candidates_.begin(), candidates_.begin() + take, candidates_.end(),
+                      [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t c = 0; c < take; c++) {
+        state.triangles.push_back(candidates_[c].second);
+        state.z.push_back(0.0);
+    }
+}
+
+double SemidefiniteBound::bound(int size, State& state, double stopBelow, int maxEvaluations)
+{
+    const int n = size;
+    const double leastRegulariser = leastRegulariserTimesSquare / (static_cast<double>(n) * n);
+    if (state.regulariser <= 0) {
+        state.y.assign(n, 0.0);
+        for (int i = 0; i < n; i++) {
+            double degree = 0;
+            for (int j = 0; j < n; j++)
+                degree += weights_[static_cast<std::size_t>(i) * maxSize_ + j];
+            state.y[i] = 0.25 * degree;
+        }
+        state.triangles.clear();
+        state.z.clear();
+        state.regulariser = std::max(firstRegulariser, leastRegulariser);
+    }
+    regulariser_ = state.regulariser;
+    const long long stopAt = evaluations_ + maxEvaluations;
+    double best = HUGE_VAL;
+
+    for (;;) {
+        // Lay out x = (y, z) for this round.
+        const std::size_t dim = static_cast<std::size_t>(n) + state.triangles.size();
+        std::copy(state.y.begin(), state.y.end(), x_.begin());
+        std::copy(state.z.begin(), state.z.end(), x_.begin() + n);
+        double f = evaluate(n, state, x_.data(), g_.data());
+        best = std::min(best, f);
+        int stored = 0, newest = -1;
+        double start = f;
+        for (int iteration = 0; iteration < 200 && best >= stopBelow && evaluations_ < stopAt; iteration++) {
+            // Variables at 0 whose gradient pushes them further down stay put.
+            for (std::size_t i = 0; i < dim; i++) {
+                free_[i] = !(i >= static_cast<std::size_t>(n) && x_[i] <= 0 && g_[i] > 0);
+                direction_[i] = free_[i] ? -g_[i] : 0.0;
+            }
+            // Two-loop recursion over the stored pairs, newest first.
+            for (int c = 0; c < stored; c++) {
+                int m = (newest - c + memory) % memory;
+                double s = 0;
+                for (std::size_t i = 0; i < dim; i++)
+                    s += free_[i] ? steps_[m][i] * direction_[i] : 0.0;
+                alpha_[m] = rho_[m] * s;
+                for (std::size_t i = 0; i < dim; i++)
+                    if (free_[i])
+                        direction_[i] -= alpha_[m] * changes_[m][i];
+            }
+            if (stored > 0) {
+                double sy = 0, yy = 0;
+                for (std::size_t i = 0; i < dim; i++) {
+                    sy += steps_[newest][i] * changes_[newest][i];
+                    yy += changes_[newest][i] * changes_[newest][i];
+                }
+                double gamma = yy > 0 ? sy / yy : 1.0;
+                for (std::size_t i = 0; i < dim; i++)
+                    direction_[i] *= gamma;
+            }
+            for (int c = stored - 1; c >= 0; c--) {
+                int m = (newest - c + memory) % memory;
+                double b = 0;
+                for (std::size_t i = 0; i < dim; i++)
+                    b += free_[i] ? changes_[m][i] * direction_[i] : 0.0;
+                b *= rho_[m];
+                for (std::size_t i = 0; i < dim; i++)
+                    if (free_[i])
+                        direction_[i] += steps_[m][i] * (alpha_[m] - b);
+            }
+            double slope = 0;
+            for (std::size_t i = 0; i < dim; i++)
+                slope += g_[i] * direction_[i];
+            if (!(slope < 0)) {
+                // Not a descent direction: start the memory afresh.
+                stored = 0;
+                double norm = 0;
+                for (std::size_t i = 0; i < dim; i++) {
+                    direction_[i] = free_[i] ? -g_[i] : 0.0;
+                    norm += direction_[i] * direction_[i];
+                }
+                if (norm < 1e-18)
+                    break;
+                for (std::size_t i = 0; i < dim; i++)
+                    direction_[i] /= std::sqrt(norm);
+            }
+            // Backtracking along the projected path.
+            double step = 1, trial = f;
+            bool moved = false;
+            for (int tries = 0; tries < 20 && evaluations_ < stopAt; tries++) {
+                double decrease = 0;
+                for (std::size_t i = 0; i < dim; i++) {
+                    double v = x_[i] + step * direction_[i];
+                    xTrial_[i] = i >= static_cast<std::size_t>(n) && v < 0 ? 0.0 : v;
+                    decrease += g_[i] * (xTrial_[i] - x_[i]);
+                }
+                trial = evaluate(n, state, xTrial_.data(), gTrial_.data());
+                best = std::min(best, trial);
+                if (trial <= f + 1e-4 * decrease) {
+                    moved = true;
+                    break;
+                }
+                step *= 0.5;
+            }
+            if (!moved)
+                break;
+            newest = (newest + 1) % memory;
+            double sy = 0;
+            for (std::size_t i = 0; i < dim; i++) {
+                steps_[newest][i] = xTrial_[i] - x_[i];
+                changes_[newest][i] = gTrial_[i] - g_[i];
+                sy += steps_[newest][i] * changes_[newest][i];
+            }
+            if (sy > 1e-12) {
+                rho_[newest] = 1.0 / sy;
+                stored = std::min(stored + 1, memory);
+            } else {
+                newest = (newest + memory - 1) % memory;
+            }
+            double gain = f - trial;
+            std::copy(xTrial_.begin(), xTrial_.begin() + dim, x_.begin());
+            std::copy(gTrial_.begin(), gTrial_.begin() + dim, g_.begin());
+            f = trial;
+            if (gain < 1e-7 * (1.0 + std::fabs(f)) && iteration > 3)
+                break;
+        }
+        // Keep the point, with the triangles that carry weight.
+        std::copy(x_.begin(), x_.begin() + n, state.y.begin());
+        std::size_t kept = 0;
+        for (std::size_t t = 0; t < state.triangles.size(); t++)
+            if (x_[n + t] > 1e-9) {
+                state.triangles[kept] = state.triangles[t];
+                state.z[kept++] = x_[n + t];
+            }
+        state.triangles.resize(kept);
+        state.z.resize(kept);
+        if (best < stopBelow || evaluations_ >= stopAt)
+            break;
+        // The primal matrix of the last evaluation guides the next round.
+        evaluate(n, state, x_.data(), g_.data());
+        std::size_t before = state.triangles.size();
+        separate(n, state, std::min(maxTriangles_ - static_cast<int>(before), 5 * n));
+        bool added = state.triangles.size() > before;
+        bool lowered = false;
+        if (regulariser_ > leastRegulariser) {
+            regulariser_ = std::max(leastRegulariser, regulariser_ * 0.5);
+            state.regulariser = regulariser_;
+            lowered = true;
+        }
+        if (!added && !lowered && start - f < 1e-3)
+            break;
+    }
+    return best;
+}

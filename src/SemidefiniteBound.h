@@ -1,0 +1,78 @@
+#ifndef MAXBIP_SEMIDEFINITEBOUND_H
+#define MAXBIP_SEMIDEFINITEBOUND_H
+
+#include <vector>
+
+// Upper bound on the largest cut of a weighted graph (any sign of weight)
+// from the semidefinite relaxation with triangle inequalities:
+//
+//     max <L/4, X>  subject to  diag(X) = e,  X positive semidefinite,
+//                               X_ij + X_ik + X_jk >= -1 and its sign variants.
+//
+// It is bounded through a smooth dual: regularising the relaxation by
+// -(a/2)|X|^2 changes its value by at most a N^2 / 2, because |X| <= N, and
+// makes the dual
+//
+//     theta(y, z) = sum(y) + sum(z) + |(L/4 - Diag(y) + sum z_t T_t)_+|^2 / (2a)
+//
+// differentiable, so that a quasi-Newton method minimises it. Every point
+// (y, z >= 0) gives the valid bound theta + a N^2 / 2; a is lowered as the
+// minimisation settles. Violated triangle inequalities are found from the
+// primal matrix (the projected part divided by a) and given multipliers.
+//
+// The caller keeps one State per problem and passes it back for a warm
+// start; all workspace is sized once for the largest problem.
+class SemidefiniteBound {
+public:
+    struct Triangle {
+        int i, j, k;        // nodes, i < j < k
+        signed char s[3];   // signs of X_ij, X_ik, X_jk in the inequality
+    };
+    struct State {
+        std::vector<double> y;          // one multiplier per node
+        std::vector<Triangle> triangles;
+        std::vector<double> z;          // one nonnegative multiplier per triangle
+        double regulariser = 0;         // a; 0 before the first call
+    };
+
+    explicit SemidefiniteBound(int maxSize);
+
+    // The weights, N x N, symmetric, zero diagonal: (i, j) at
+    // weights()[i * stride() + j].
+    double* weights() { return weights_.data(); }
+    int stride() const { return maxSize_; }
+
+    // Improves the state for the current weights and returns the least
+    // valid bound found. Stops once the bound is below stopBelow, or after
+    // about maxEvaluations eigenvalue decompositions.
+    double bound(int size, State& state, double stopBelow, int maxEvaluations);
+
+    long long evaluations() const { return evaluations_; }
+
+private:
+    // theta(x) for x = (y, z); leaves the gradient in gradient and the
+    // primal matrix in primal_. Returns the bound, a N^2/2 included.
+    double evaluate(int size, const State& shape, const double* x, double* gradient);
+    // Adds the most violated triangle inequalities of primal_.
+    void separate(int size, State& state, int room);
+
+    int maxSize_;                    // largest N
+    int maxTriangles_;               // most triangles a state holds
+    double regulariser_ = 0;         // a of the current call
+    std::vector<double> weights_;    // maxSize_ x maxSize_
+    std::vector<double> matrix_;     // the dual matrix, then its eigenvectors
+    std::vector<double> values_;     // its eigenvalues
+    std::vector<double> primal_;     // X = (dual matrix)_+ / a
+    std::vector<double> work_;       // LAPACK workspace
+    std::vector<int> iwork_;         // LAPACK integer workspace
+    // Quasi-Newton workspace: point, gradient, trial point and gradient,
+    // direction, and the last pairs of steps and gradient changes.
+    std::vector<double> x_, g_, xTrial_, gTrial_, direction_, alpha_;
+    std::vector<std::vector<double>> steps_, changes_;
+    std::vector<double> rho_;
+    std::vector<char> free_;         // variables not held at their bound
+    std::vector<std::pair<double, Triangle>> candidates_;  // separation
+    long long evaluations_ = 0;      // eigenvalue decompositions made
+};
+
+#endif
