@@ -41,6 +41,6 @@ int main(int argc, char** argv)
         visited = bipartitCalls;
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%d %.4f %lld %lld\n", minEdges, seconds, visited, evaluations);
+    std::printf("%d %.6f %lld %lld\n", minEdges, seconds, visited, evaluations);
     return 0;
 }

@@ -79,9 +79,11 @@ def main():
     args = ap.parse_args()
     out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "instances")
     os.makedirs(out, exist_ok=True)
+    # Small enough for the exhaustive search, to show the ratio.
+    write_matrix(f"{out}/gnp10", 10, gnp(10, 0.5, 1010))
     for n in (30, 40, 48, 52, 56):
         write_matrix(f"{out}/gnp{n}", n, gnp(n, 0.5, 1000 + n))
-    for n in (20, 30):
+    for n in (7, 8, 20, 30):
         write_matrix(f"{out}/k{n}", n, complete(n))
     for rows in (9, 11):
         n, edges = triangular_grid(rows)

@@ -85,8 +85,8 @@ def main():
         ratio = f"{full[1] / engine:.0f}x" if full and engine and engine > 0 else ""
         print(f"{name:<12} {n:>5} {m:>5} {count if count is not None else '-':>5} "
               f"{optimum if optimum is not None else '':>7} "
-              f"{f'{engine:.3f}' if engine is not None else 'capped':>9} "
-              f"{f'{full[1]:.3f}' if full else 'capped':>12} {ratio:>8}", flush=True)
+              f"{f'{engine:.4f}' if engine is not None else 'capped':>9} "
+              f"{f'{full[1]:.4f}' if full else 'capped':>12} {ratio:>8}", flush=True)
 
 
 if __name__ == "__main__":

@@ -83,6 +83,19 @@ void checkNodes(long long nodes, long line)
         failAt(line, "more than " + std::to_string(maxNodes) + " nodes");
 }
 
+// An edge of a 1-based format, its ends already known to be numbers.
+void addEdge(Edges& g, const std::string& u, const std::string& v, long line)
+{
+    g.list.push_back({node(number(u), 1, g.nodes, line), node(number(v), 1, g.nodes, line)});
+}
+
+void checkDeclared(const Edges& g, long long declared, long line, const char* header)
+{
+    if (static_cast<long long>(g.list.size()) != declared)
+        failAt(line, std::string("the ") + header + " announces " + std::to_string(declared) + " edges, the file has "
+                         + std::to_string(g.list.size()));
+}
+
 Edges readDimacs(std::istream& in)
 {
     Edges g;
@@ -111,16 +124,14 @@ Edges readDimacs(std::istream& in)
                 failAt(line, "edge before the \"p edge N M\" line");
             if (w.size() != 3 || number(w[1]) < 0 || number(w[2]) < 0)
                 failAt(line, "expected \"e U V\"");
-            g.list.push_back({node(number(w[1]), 1, g.nodes, line), node(number(w[2]), 1, g.nodes, line)});
+            addEdge(g, w[1], w[2], line);
             continue;
         }
         failAt(line, "unknown line \"" + w[0] + "\"");
     }
     if (!header)
         fail("no \"p edge N M\" line");
-    if (static_cast<long long>(g.list.size()) != declared)
-        failAt(line, "the \"p\" line announces " + std::to_string(declared) + " edges, the file has "
-                         + std::to_string(g.list.size()));
+    checkDeclared(g, declared, line, "\"p\" line");
     return g;
 }
 
@@ -149,13 +160,11 @@ Edges readRudy(std::istream& in)
             failAt(line, "expected \"U V W\"");
         if (w[2] != "1")
             failAt(line, "weight " + w[2] + ": only the weight 1 is supported");
-        g.list.push_back({node(number(w[0]), 1, g.nodes, line), node(number(w[1]), 1, g.nodes, line)});
+        addEdge(g, w[0], w[1], line);
     }
     if (!header)
         fail("no header line \"N M\"");
-    if (static_cast<long long>(g.list.size()) != declared)
-        failAt(line, "the header announces " + std::to_string(declared) + " edges, the file has "
-                         + std::to_string(g.list.size()));
+    checkDeclared(g, declared, line, "header");
     return g;
 }
 
