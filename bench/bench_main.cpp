@@ -8,8 +8,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 int main(int argc, char** argv)
@@ -18,14 +16,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: maxbip-bench colouring|exhaustive FILE\n");
         return 2;
     }
-    std::ifstream file(argv[2], std::ios::binary);
-    std::stringstream buffer;
-    buffer << file.rdbuf();
-    std::string text = buffer.str();
     graph = new Graph();
     std::string error;
-    if (!file || !graph->load(text.data(), text.size(), error)) {
-        std::fprintf(stderr, "%s: %s\n", argv[2], error.empty() ? "cannot read" : error.c_str());
+    if (!graph->loadFile(argv[2], error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
     createRunState();

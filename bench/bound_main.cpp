@@ -10,8 +10,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,14 +19,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: maxbip-bound FILE [EVALUATIONS]\n");
         return 2;
     }
-    std::ifstream file(argv[1], std::ios::binary);
-    std::stringstream buffer;
-    buffer << file.rdbuf();
-    std::string text = buffer.str();
     Graph graph;
     std::string error;
-    if (!file || !graph.load(text.data(), text.size(), error)) {
-        std::fprintf(stderr, "%s: %s\n", argv[1], error.empty() ? "cannot read" : error.c_str());
+    if (!graph.loadFile(argv[1], error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
     const int n = graph.getNodesCount();

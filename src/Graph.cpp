@@ -51,18 +51,27 @@ std::string rowMessage(const char* head, long long row, const char* tail)
 
 Graph::Graph(char* path)
 {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file)
-        out::fail(std::string("Chyba: Soubor ") + path + " se nepodarilo otevrit");
-    std::vector<char> data;
-    if (!readAll(file, data))
-        out::fail(std::string("Chyba: Soubor ") + path + " se nepodarilo precist");
-    std::fclose(file);
-
     std::string error;
-    if (!load(data.data(), data.size(), error))
+    if (!loadFile(path, error))
         out::fail(error);
     echo();
+}
+
+bool Graph::loadFile(const char* path, std::string& error)
+{
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) {
+        error = std::string("Chyba: Soubor ") + path + " se nepodarilo otevrit";
+        return false;
+    }
+    std::vector<char> data;
+    bool read = readAll(file, data);
+    std::fclose(file);
+    if (!read) {
+        error = std::string("Chyba: Soubor ") + path + " se nepodarilo precist";
+        return false;
+    }
+    return load(data.data(), data.size(), error);
 }
 
 Graph::~Graph() { release(); }

@@ -26,6 +26,10 @@ public:
     // only with what the text actually holds, never with a bare count.
     bool load(const char* data, std::size_t size, std::string& error);
 
+    // Reads the file at path and loads it as load() does; the error line
+    // also covers a file that cannot be opened or read.
+    bool loadFile(const char* path, std::string& error);
+
     // Writes the numbered matrix, then two empty lines.
     void echo() const;
 

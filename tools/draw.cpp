@@ -77,10 +77,9 @@ int main(int argc, char** argv)
         std::fputs("usage: maxbip-draw GRAPH REPORT\n", stderr);
         return 1;
     }
-    std::string text = readFile(argv[1]);
     Graph g;
     std::string error;
-    if (!g.load(text.data(), text.size(), error))
+    if (!g.loadFile(argv[1], error))
         fail(std::string(argv[1]) + ": " + error);
     Report report = readReport(argv[2]);
 
