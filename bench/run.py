@@ -19,15 +19,12 @@ ROOT = os.path.dirname(HERE)
 
 def load_optima():
     optima = {}
-    for folder in (os.path.join(ROOT, "..", "shared", "bench", "biqmac"), HERE):
-        path = os.path.join(folder, "OPTIMA.tsv")
-        if os.path.exists(path):
-            with open(path) as f:
-                next(f)
-                for line in f:
-                    parts = line.split()
-                    if len(parts) >= 4:
-                        optima[parts[0]] = int(parts[3])
+    with open(os.path.join(HERE, "OPTIMA.tsv")) as f:
+        next(f)
+        for line in f:
+            parts = line.split()
+            if len(parts) >= 4:
+                optima[parts[0]] = int(parts[3])
     return optima
 
 
