@@ -336,8 +336,9 @@ bool CutSearch::findWithConstraints(int target)
     std::fill(memberStart_.begin(), memberStart_.end(), 0);
     for (int v = 0; v < n_; v++) {
         int p;
-        if (leaderOf_[findRoot(v, p)] != v)
-            memberStart_[leaderOf_[findRoot(v, p)] + 1]++;
+        int leader = leaderOf_[findRoot(v, p)];
+        if (leader != v)
+            memberStart_[leader + 1]++;
     }
     for (int v = 0; v < n_; v++)
         memberStart_[v + 1] += memberStart_[v];
@@ -364,7 +365,6 @@ bool CutSearch::findWithConstraints(int target)
             found = branch(1);
         unassign(order_[0], 0);
     }
-    std::fill(memberStart_.begin(), memberStart_.end(), 0);
     constrained_ = false;
     return found;
 }
@@ -385,9 +385,9 @@ int CutSearch::run(bool* flags)
         parent_[v] = v;
         parity_[v] = 0;
     }
-    // bestSide_ always holds a largest cut that meets every choice so far,
-    // so an edge it already cuts can be kept without a search.
-    std::vector<int> current(bestSide_);
+    // bestSide_ always holds a largest cut that meets every choice so far
+    // (a search that finds nothing leaves it alone), so an edge it already
+    // cuts can be kept without a search.
     for (int e = 0; e < m; e++) {
         int u = edges_[e].u, v = edges_[e].v;
         int pu, pv;
@@ -396,11 +396,8 @@ int CutSearch::run(bool* flags)
         if (u == v || findRoot(u, pu) == findRoot(v, pv))
             continue;
         int linked = unite(u, v, 1);
-        if (current[u] != current[v] || findWithConstraints(best)) {
-            if (current[u] == current[v])
-                current = bestSide_;
+        if (bestSide_[u] != bestSide_[v] || findWithConstraints(best))
             continue;
-        }
         // No largest cut keeps this edge: link its ends to the same side.
         parent_[linked] = linked;
         parity_[linked] = 0;
@@ -408,7 +405,7 @@ int CutSearch::run(bool* flags)
     }
     for (int e = 0; e < m; e++) {
         int u = edges_[e].u, v = edges_[e].v;
-        flags[e] = u != v && current[u] != current[v];
+        flags[e] = u != v && bestSide_[u] != bestSide_[v];
     }
     return best;
 }
