@@ -1,6 +1,7 @@
 // Times one search on one graph file, without the program's echo and report:
-//   maxbip-bench colouring|exhaustive FILE
-// prints "count seconds visited" on one line.
+//   maxbip-bench colouring|semidefinite|combinatorial|exhaustive FILE
+// (colouring: the engine as the program runs it; the other two force the
+// bound) prints "count seconds visited" on one line.
 #include "CutSearch.h"
 #include "Graph.h"
 #include "Run.h"
@@ -12,8 +13,9 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 3 || (std::strcmp(argv[1], "colouring") != 0 && std::strcmp(argv[1], "exhaustive") != 0)) {
-        std::fprintf(stderr, "usage: maxbip-bench colouring|exhaustive FILE\n");
+    const std::string engine = argc == 3 ? argv[1] : "";
+    if (engine != "colouring" && engine != "semidefinite" && engine != "combinatorial" && engine != "exhaustive") {
+        std::fprintf(stderr, "usage: maxbip-bench colouring|semidefinite|combinatorial|exhaustive FILE\n");
         return 2;
     }
     graph = new Graph();
@@ -25,8 +27,10 @@ int main(int argc, char** argv)
     createRunState();
     long long visited = 0, evaluations = 0;
     auto start = std::chrono::steady_clock::now();
-    if (argv[1][0] == 'c') {
+    if (engine != "exhaustive") {
         CutSearch search(*graph);
+        if (engine != "colouring")
+            search.setSemidefinite(engine == "semidefinite");
         minEdges = search.run(bestSolution);
         visited = search.visited();
         evaluations = search.evaluations();

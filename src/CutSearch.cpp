@@ -1,6 +1,7 @@
 #include "CutSearch.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -12,6 +13,10 @@ const double minSpectralDensity = 0.3;
 // Density from which the colouring order starts from the densest part;
 // below it, from the core left after peeling low-degree nodes.
 const double denseOrderFrom = 0.25;
+// From this size and density on, the semidefinite search beats the
+// colouring search (see the benchmark table in the README).
+const int semidefiniteFromNodes = 40;
+const double semidefiniteFromDensity = 0.4;
 
 } // namespace
 
@@ -36,19 +41,18 @@ CutSearch::CutSearch(const Graph& graph) : n_(graph.getNodesCount())
     leaderParity_.assign(n_, 0);
     cursor_.assign(n_, 0);
     chooseOrder();
+    if (n_ <= maxSpectralNodes)
+        buildAdjacency();
+    groupOf_.assign(n_, 0);
+    groupParity_.assign(n_, 0);
 
     // The eigenvalue bound costs a cubic amount of work per search node and
     // pays off only on larger, denser graphs.
     const double density = 2.0 * static_cast<double>(edges_.size()) / (static_cast<double>(n_) * (n_ - 1));
+    semidefinite_ = n_ >= semidefiniteFromNodes && n_ <= maxSpectralNodes && density >= semidefiniteFromDensity;
     if (n_ >= 16 && n_ <= maxSpectralNodes && density >= minSpectralDensity) {
         spectralFrom_ = 12;
         spectral_ = std::make_unique<SpectralBound>(n_ + 1);
-        adjacency_.assign(static_cast<std::size_t>(n_) * n_, 0);
-        for (const Edge& e : edges_)
-            if (e.u != e.v) {
-                adjacency_[static_cast<std::size_t>(e.u) * n_ + e.v] = 1;
-                adjacency_[static_cast<std::size_t>(e.v) * n_ + e.u] = 1;
-            }
         shifts_.assign(static_cast<std::size_t>(n_ + 1) * (n_ + 1), 0.0);
         shiftsValid_.assign(n_ + 1, 0);
     }
@@ -320,8 +324,39 @@ int CutSearch::unite(int a, int b, int parity)
     return ra;
 }
 
+void CutSearch::buildAdjacency()
+{
+    adjacency_.assign(static_cast<std::size_t>(n_) * n_, 0);
+    for (const Edge& e : edges_)
+        if (e.u != e.v) {
+            adjacency_[static_cast<std::size_t>(e.u) * n_ + e.v] = 1;
+            adjacency_[static_cast<std::size_t>(e.v) * n_ + e.u] = 1;
+        }
+}
+
+int CutSearch::semidefiniteSearch(int beat, int stopAt)
+{
+    if (!sdp_) {
+        if (adjacency_.empty())
+            buildAdjacency();
+        sdp_ = std::make_unique<SdpSearch>(n_, adjacency_);
+    }
+    // Groups numbered by their first node, so node 0's group is group 0.
+    std::fill(leaderOf_.begin(), leaderOf_.end(), -1);
+    int groups = 0;
+    for (int v = 0; v < n_; v++) {
+        int root = findRoot(v, groupParity_[v]);
+        if (leaderOf_[root] < 0)
+            leaderOf_[root] = groups++;
+        groupOf_[v] = leaderOf_[root];
+    }
+    return sdp_->search(groupOf_.data(), groupParity_.data(), groups, beat, stopAt, bestSide_.data());
+}
+
 bool CutSearch::findWithConstraints(int target)
 {
+    if (semidefinite_)
+        return semidefiniteSearch(target - 1, target) >= target;
     // The leader of a constrained group is the member coloured first; the
     // others follow it at a fixed parity, which assign() imposes.
     std::fill(leaderOf_.begin(), leaderOf_.end(), -1);
@@ -376,15 +411,21 @@ int CutSearch::run(bool* flags)
         flags[e] = false;
     if (n_ == 0)
         return 0;
-    solveSuffixes();
-    const int best = suffixBest_[0];
-    if (best == 0)
-        return 0;
-
     for (int v = 0; v < n_; v++) {
         parent_[v] = v;
         parity_[v] = 0;
     }
+    int best;
+    if (semidefinite_) {
+        best = semidefiniteSearch(-1, INT_MAX);
+        // The colouring search reads it as the bound of the whole graph.
+        suffixBest_[0] = best;
+    } else {
+        solveSuffixes();
+        best = suffixBest_[0];
+    }
+    if (best == 0)
+        return 0;
     // bestSide_ always holds a largest cut that meets every choice so far
     // (a search that finds nothing leaves it alone), so an edge it already
     // cuts can be kept without a search.

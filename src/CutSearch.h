@@ -2,6 +2,7 @@
 #define MAXBIP_CUTSEARCH_H
 
 #include "Graph.h"
+#include "SdpSearch.h"
 #include "SpectralBound.h"
 
 #include <memory>
@@ -40,9 +41,12 @@ public:
     int run(bool* flags);
 
     // Search nodes visited so far, for benchmarks.
-    long long visited() const { return visited_; }
+    long long visited() const { return visited_ + (sdp_ ? sdp_->visited() : 0); }
     // Eigenvalue evaluations so far, for benchmarks.
-    long long evaluations() const { return spectral_ ? spectral_->evaluations() : 0; }
+    long long evaluations() const
+    {
+        return (spectral_ ? spectral_->evaluations() : 0) + (sdp_ ? sdp_->evaluations() : 0);
+    }
     // Uncoloured nodes from which on the eigenvalue bound is tried, on
     // every graph it is set up for (at least 16 nodes, dense), and never
     // given up; 0 turns it off. For tests and benchmarks: the default
@@ -52,6 +56,11 @@ public:
         spectralFrom_ = count;
         spectralAdaptive_ = false;
     }
+    // Whether the semidefinite branch and bound (SdpSearch) replaces the
+    // colouring search, for both the size and the flags. For tests and
+    // benchmarks: by default large dense graphs take it.
+    void setSemidefinite(bool on) { semidefinite_ = on; }
+    bool semidefinite() const { return semidefinite_; }
 
 private:
     struct Edge {
@@ -64,6 +73,10 @@ private:
     };
 
     void chooseOrder();
+    void buildAdjacency();
+    // The semidefinite search over the groups the constraints form: a cut
+    // above beat, stopping at stopAt, into bestSide_; returns its value or beat.
+    int semidefiniteSearch(int beat, int stopAt);
     // Solves every suffix of the order, longest last. Leaves the largest cut
     // of the whole graph in suffixBest_[0] and a colouring of it in bestSide_.
     void solveSuffixes();
@@ -121,6 +134,11 @@ private:
     bool spectralAdaptive_ = true;    // give the bound up where it rarely prunes
     long long spectralTries_ = 0;     // eigenvalue bounds computed
     long long spectralPrunes_ = 0;    // of which pruned
+
+    bool semidefinite_ = false;       // SdpSearch does the searching
+    std::unique_ptr<SdpSearch> sdp_;  // its workspace, made on first use
+    std::vector<int> groupOf_;        // by node: its constraint group, numbered from 0
+    std::vector<int> groupParity_;    // by node: its side relative to the group
 };
 
 #endif

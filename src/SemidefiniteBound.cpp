@@ -1,12 +1,16 @@
 #include "SemidefiniteBound.h"
 
+#include "LinearAlgebra.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 
-extern "C" void dsyevd_(const char* jobz, const char* uplo, const int* n, double* a, const int* lda, double* w,
-                        double* work, const int* lwork, int* iwork, const int* liwork, int* info, std::size_t,
-                        std::size_t);
+extern "C" void dsyevr_(const char* jobz, const char* range, const char* uplo, const int* n, double* a,
+                        const int* lda, const double* vl, const double* vu, const int* il, const int* iu,
+                        const double* abstol, int* m, double* w, double* z, const int* ldz, int* isuppz,
+                        double* work, const int* lwork, int* iwork, const int* liwork, int* info,
+                        std::size_t, std::size_t, std::size_t);
 
 namespace {
 
@@ -26,12 +30,15 @@ SemidefiniteBound::SemidefiniteBound(int maxSize)
       weights_(static_cast<std::size_t>(maxSize_) * maxSize_, 0.0),
       matrix_(static_cast<std::size_t>(maxSize_) * maxSize_),
       values_(maxSize_),
+      vectors_(static_cast<std::size_t>(maxSize_) * maxSize_),
+      support_(2 * static_cast<std::size_t>(maxSize_)),
       primal_(static_cast<std::size_t>(maxSize_) * maxSize_),
-      work_(1 + 6 * static_cast<std::size_t>(maxSize_) + 2 * static_cast<std::size_t>(maxSize_) * maxSize_),
-      iwork_(3 + 5 * static_cast<std::size_t>(maxSize_)),
+      work_(26 * static_cast<std::size_t>(maxSize_)),
+      iwork_(10 * static_cast<std::size_t>(maxSize_)),
       rho_(memory),
       free_(maxSize_ + maxTriangles_)
 {
+    useOneLinearAlgebraThread();
     std::size_t dim = static_cast<std::size_t>(maxSize_ + maxTriangles_);
     for (auto* v : {&x_, &g_, &xTrial_, &gTrial_, &direction_})
         v->resize(dim);
@@ -72,22 +79,27 @@ double SemidefiniteBound::evaluate(int size, const State& shape, const double* x
         matrix_[static_cast<std::size_t>(a.j) * n + a.k] += h * a.s[2];
         matrix_[static_cast<std::size_t>(a.k) * n + a.j] += h * a.s[2];
     }
+    // Only the positive eigenpairs matter, and there are few of them: asking
+    // for just those spares most of the work of a full decomposition.
     int lwork = static_cast<int>(work_.size()), liwork = static_cast<int>(iwork_.size()), info = 0;
-    dsyevd_("V", "U", &n, matrix_.data(), &n, values_.data(), work_.data(), &lwork, iwork_.data(), &liwork, &info,
-            1, 1);
-    if (info != 0)
+    const double lowest = 0, highest = HUGE_VAL, abstol = 0;
+    const int unused = 0;
+    dsyevr_("V", "V", "U", &n, matrix_.data(), &n, &lowest, &highest, &unused, &unused, &abstol, &positive_,
+            values_.data(), vectors_.data(), &n, support_.data(), work_.data(), &lwork, iwork_.data(), &liwork,
+            &info, 1, 1, 1);
+    if (info != 0) {
+        positive_ = 0;
         return HUGE_VAL;  // no bound from this point
+    }
 
     // The positive part of the dual matrix, scaled, is the primal matrix.
     const double a = regulariser_;
     double squares = 0;
     std::fill(primal_.begin(), primal_.begin() + static_cast<std::size_t>(n) * n, 0.0);
-    for (int k = 0; k < n; k++) {
+    for (int k = 0; k < positive_; k++) {
         double lambda = values_[k];
-        if (lambda <= 0)
-            continue;
         squares += lambda * lambda;
-        const double* q = &matrix_[static_cast<std::size_t>(k) * n];
+        const double* q = &vectors_[static_cast<std::size_t>(k) * n];
         for (int i = 0; i < n; i++) {
             double f = lambda * q[i] / a;
             double* row = &primal_[static_cast<std::size_t>(i) * n];
@@ -95,6 +107,10 @@ double SemidefiniteBound::evaluate(int size, const State& shape, const double* x
                 row[j] += f * q[j];
         }
     }
+    // Whatever the regulariser, sum(y) + sum(z) + N lambda_max bounds the
+    // relaxation too, because trace(X) = N: often the sharper of the two.
+    // (With no positive eigenvalue, lambda_max <= 0 and sum alone bounds.)
+    lagrangian_ = std::min(lagrangian_, sum + (positive_ > 0 ? n * values_[positive_ - 1] : 0.0));
     for (int i = 0; i < n; i++)
         gradient[i] = 1.0 - primal_[static_cast<std::size_t>(i) * n + i];
     for (std::size_t t = 0; t < count; t++) {
@@ -152,6 +168,7 @@ double SemidefiniteBound::bound(int size, State& state, double stopBelow, int ma
     regulariser_ = state.regulariser;
     const long long stopAt = evaluations_ + maxEvaluations;
     double best = HUGE_VAL;
+    lagrangian_ = HUGE_VAL;
 
     for (;;) {
         // Lay out x = (y, z) for this round.
@@ -159,7 +176,7 @@ double SemidefiniteBound::bound(int size, State& state, double stopBelow, int ma
         std::copy(state.y.begin(), state.y.end(), x_.begin());
         std::copy(state.z.begin(), state.z.end(), x_.begin() + n);
         double f = evaluate(n, state, x_.data(), g_.data());
-        best = std::min(best, f);
+        best = std::min({best, f, lagrangian_});
         int stored = 0, newest = -1;
         double start = f;
         for (int iteration = 0; iteration < 200 && best >= stopBelow && evaluations_ < stopAt; iteration++) {
@@ -226,7 +243,7 @@ double SemidefiniteBound::bound(int size, State& state, double stopBelow, int ma
                     decrease += g_[i] * (xTrial_[i] - x_[i]);
                 }
                 trial = evaluate(n, state, xTrial_.data(), gTrial_.data());
-                best = std::min(best, trial);
+                best = std::min({best, trial, lagrangian_});
                 if (trial <= f + 1e-4 * decrease) {
                     moved = true;
                     break;
@@ -281,5 +298,5 @@ double SemidefiniteBound::bound(int size, State& state, double stopBelow, int ma
         if (!added && !lowered && start - f < 1e-3)
             break;
     }
-    return best;
+    return std::min(best, lagrangian_);
 }

@@ -49,6 +49,16 @@ public:
 
     long long evaluations() const { return evaluations_; }
 
+    // What the last evaluation left: the primal matrix X (size x size,
+    // row-major), and the dual matrix's positive eigenvalues, ascending,
+    // with their eigenvectors (one per size entries). X is the sum of
+    // lambda q q^T / a over them, which gives X a factor for rounding.
+    const double* primal() const { return primal_.data(); }
+    int positiveCount() const { return positive_; }
+    const double* eigenvectors() const { return vectors_.data(); }
+    const double* eigenvalues() const { return values_.data(); }
+    double regulariser() const { return regulariser_; }
+
 private:
     // theta(x) for x = (y, z); leaves the gradient in gradient and the
     // primal matrix in primal_. Returns the bound, a N^2/2 included.
@@ -59,9 +69,13 @@ private:
     int maxSize_;                    // largest N
     int maxTriangles_;               // most triangles a state holds
     double regulariser_ = 0;         // a of the current call
+    double lagrangian_ = 0;          // least exact Lagrangian bound of the current call
     std::vector<double> weights_;    // maxSize_ x maxSize_
-    std::vector<double> matrix_;     // the dual matrix, then its eigenvectors
-    std::vector<double> values_;     // its eigenvalues
+    std::vector<double> matrix_;     // the dual matrix (destroyed by the decomposition)
+    std::vector<double> values_;     // its positive eigenvalues, ascending
+    std::vector<double> vectors_;    // their eigenvectors
+    std::vector<int> support_;       // LAPACK: support of the eigenvectors
+    int positive_ = 0;               // how many eigenvalues are positive
     std::vector<double> primal_;     // X = (dual matrix)_+ / a
     std::vector<double> work_;       // LAPACK workspace
     std::vector<int> iwork_;         // LAPACK integer workspace

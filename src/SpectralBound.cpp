@@ -1,5 +1,7 @@
 #include "SpectralBound.h"
 
+#include "LinearAlgebra.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -22,6 +24,7 @@ SpectralBound::SpectralBound(int maxSize)
       iwork_(10 * static_cast<std::size_t>(maxSize_)),
       support_(2)
 {
+    useOneLinearAlgebraThread();
     // Ask LAPACK how much workspace the largest size wants.
     int n = maxSize_, found = 0, info = 0, lwork = -1, liwork = -1;
     double vl = 0, vu = 0, abstol = 0, query = 0;

@@ -61,21 +61,28 @@ TEST_F(Colouring, MatchesBruteForceOnLargerGraphs)
 }
 
 // The eigenvalue bound, kept on from few uncoloured nodes, must not change
-// the answer either.
-TEST_F(Colouring, EigenvalueBoundKeepsTheAnswer)
+// the answer either; nor must the semidefinite search that replaces the
+// colouring search on large dense graphs, forced on here for small ones.
+TEST_F(Colouring, RelaxationBoundsKeepTheAnswer)
 {
     std::mt19937 rng(99);
-    for (int round = 0; round < 24; round++) {
-        int n = 16 + round % 4;
-        std::string text = randomGraph(rng, n, 0.4 + 0.1 * (round % 6), round % 3 == 0 ? 0.2 : 0.0);
+    for (int round = 0; round < 48; round++) {
+        bool semidefinite = round % 2 == 1;
+        int n = semidefinite ? 12 + round % 9 : 16 + round % 4;
+        std::string text = randomGraph(rng, n, (semidefinite ? 0.3 : 0.4) + 0.1 * (round % 6), round % 3 == 0 ? 0.2 : 0.0);
         useGraph(text);
         int best;
         std::vector<bool> expected = bruteForceBest(*graph, best);
         std::vector<char> flags(graph->getEdgesCount() + 1);
         CutSearch search(*graph);
-        search.setSpectralFrom(3);
+        if (semidefinite)
+            search.setSemidefinite(true);
+        else
+            search.setSpectralFrom(3);
         ASSERT_EQ(search.run(reinterpret_cast<bool*>(flags.data())), best) << text;
-        EXPECT_GT(search.evaluations(), 0);
+        if (!semidefinite || n > 11) {
+            EXPECT_GT(search.evaluations(), 0) << text;
+        }
         for (int k = 0; k < graph->getEdgesCount(); k++)
             ASSERT_EQ(flags[k] != 0, expected[k]) << text << "edge " << k + 1;
     }
@@ -125,6 +132,13 @@ TEST_F(Colouring, PublishedOptima)
         solveByColouring();
         EXPECT_EQ(minEdges, c.count) << c.name;
         EXPECT_TRUE(checkBipartite(*graph, bestSolution)) << c.name;
+        // The semidefinite search on the same graphs, flags included.
+        std::vector<char> flags(graph->getEdgesCount() + 1);
+        CutSearch search(*graph);
+        search.setSemidefinite(true);
+        EXPECT_EQ(search.run(reinterpret_cast<bool*>(flags.data())), c.count) << c.name;
+        for (int k = 0; k < graph->getEdgesCount(); k++)
+            ASSERT_EQ(flags[k] != 0, bestSolution[k]) << c.name << " edge " << k + 1;
     }
 }
 
