@@ -13,10 +13,12 @@ const double minSpectralDensity = 0.3;
 // Density from which the colouring order starts from the densest part;
 // below it, from the core left after peeling low-degree nodes.
 const double denseOrderFrom = 0.25;
-// From this size and density on, the semidefinite search beats the
-// colouring search (see the benchmark table in the README).
-const int semidefiniteFromNodes = 40;
-const double semidefiniteFromDensity = 0.4;
+// Where the semidefinite search beats the colouring search: measured on
+// random graphs of 32 to 60 nodes (README), the crossing lies near an
+// average degree of 27 whatever the density, as long as that is no lower
+// than a half; sparser graphs stay with the colouring search.
+const double semidefiniteFromDegree = 27;
+const double semidefiniteFromDensity = 0.45;
 
 } // namespace
 
@@ -49,7 +51,8 @@ CutSearch::CutSearch(const Graph& graph) : n_(graph.getNodesCount())
     // The eigenvalue bound costs a cubic amount of work per search node and
     // pays off only on larger, denser graphs.
     const double density = 2.0 * static_cast<double>(edges_.size()) / (static_cast<double>(n_) * (n_ - 1));
-    semidefinite_ = n_ >= semidefiniteFromNodes && n_ <= maxSpectralNodes && density >= semidefiniteFromDensity;
+    semidefinite_ = n_ <= maxSpectralNodes && density >= semidefiniteFromDensity
+                    && density * (n_ - 1) >= semidefiniteFromDegree;
     if (n_ >= 16 && n_ <= maxSpectralNodes && density >= minSpectralDensity) {
         spectralFrom_ = 12;
         spectral_ = std::make_unique<SpectralBound>(n_ + 1);
