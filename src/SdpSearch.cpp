@@ -320,12 +320,13 @@ bool SdpSearch::branch(int depth)
     if (prunes(value))
         return false;
 
-    // Branch on the free node the relaxation is least sure of, where both
-    // children should lose the most; its likelier side first.
+    // Branch on the free node the relaxation is surest of, its likelier
+    // side first: on the 60-node benchmark graphs that needs fewer
+    // evaluations than branching on the least sure one.
     const double* X = bound_.primal();
     int k = 1;
     for (int i = 2; i < m; i++)
-        if (std::fabs(X[i]) < std::fabs(X[k]))
+        if (std::fabs(X[i]) > std::fabs(X[k]))
             k = i;
     const int a = free_[k - 1];
     const int first = X[k] >= 0 ? 0 : 1;
