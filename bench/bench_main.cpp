@@ -1,7 +1,7 @@
 // Times one search on one graph file, without the program's echo and report:
 //   maxbip-bench colouring|semidefinite|combinatorial|exhaustive FILE
 // (colouring: the engine as the program runs it; the other two force the
-// bound) prints "count seconds visited" on one line.
+// bound) prints "count seconds visited evaluations engine" on one line.
 #include "CutSearch.h"
 #include "Graph.h"
 #include "Run.h"
@@ -26,11 +26,13 @@ int main(int argc, char** argv)
     }
     createRunState();
     long long visited = 0, evaluations = 0;
+    const char* used = "exhaustive";
     auto start = std::chrono::steady_clock::now();
     if (engine != "exhaustive") {
         CutSearch search(*graph);
         if (engine != "colouring")
             search.setSemidefinite(engine == "semidefinite");
+        used = search.semidefinite() ? "semidefinite" : "combinatorial";
         minEdges = search.run(bestSolution);
         visited = search.visited();
         evaluations = search.evaluations();
@@ -39,6 +41,6 @@ int main(int argc, char** argv)
         visited = bipartitCalls;
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%d %.6f %lld %lld\n", minEdges, seconds, visited, evaluations);
+    std::printf("%d %.6f %lld %lld %s\n", minEdges, seconds, visited, evaluations, used);
     return 0;
 }

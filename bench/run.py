@@ -1,13 +1,19 @@
 #!/usr/bin/env python3
-"""Benchmark table: for each instance the colouring search's time (median of
-several runs) and the exhaustive edge-subset search's time under a cap.
+"""Benchmark table: for each instance the engine's time (median of several
+runs, the engine the program picks for it) and the exhaustive edge-subset
+search's time under a cap.
 
-    python3 bench/run.py [--runs 3] [--cap 10] [--engine-cap 600] [PATTERN ...]
+    python3 bench/run.py [--runs 3] [--cap 10] [--engine-cap 600] [--jobs 1]
+                         [--exhaustive-edges 40] [PATTERN ...]
 
 PATTERN picks instances by substring (all of bench/instances/ by default).
-Build first: cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build
-Timings are of one thread; the table says how many cores the machine has."""
+--jobs runs that many instances at once, each on one thread; rows still come
+out in name order. The exhaustive search is only tried on instances with at
+most --exhaustive-edges edges: beyond that it cannot finish under any cap
+worth waiting for ("-" in its column).
+Build first: cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build"""
 import argparse
+import concurrent.futures
 import os
 import statistics
 import subprocess
@@ -42,15 +48,41 @@ def run(binary, engine, path, cap):
         return None
     if done.returncode != 0:
         sys.exit(f"{path}: {done.stderr.strip()}")
-    count, seconds = done.stdout.split()[:2]
-    return int(count), float(seconds)
+    fields = done.stdout.split()
+    return int(fields[0]), float(fields[1]), fields[4] if len(fields) > 4 else ""
+
+
+def measure(args, name, optima):
+    path = os.path.join(HERE, "instances", name)
+    n, m = size_of(path)
+    times, count, used = [], None, ""
+    for _ in range(args.runs):
+        result = run(args.binary, "colouring", path, args.engine_cap)
+        if result is None:
+            break
+        count, seconds, used = result
+        times.append(seconds)
+    engine = statistics.median(times) if len(times) == args.runs else None
+    full = run(args.binary, "exhaustive", path, args.cap) if m <= args.exhaustive_edges else False
+    if full and count is not None and full[0] != count:
+        sys.exit(f"{name}: the searches disagree, {count} and {full[0]}")
+    optimum = optima.get(name)
+    if optimum is not None and count is not None and count != optimum:
+        sys.exit(f"{name}: count {count}, published optimum {optimum}")
+    ratio = f"{full[1] / engine:.0f}x" if full and engine and engine > 0 else ""
+    exhaustive = f"{full[1]:.4f}" if full else ("capped" if full is None else "-")
+    return (f"{name:<12} {n:>5} {m:>5} {count if count is not None else '-':>5} "
+            f"{optimum if optimum is not None else '':>7} {used[:4]:>6} "
+            f"{f'{engine:.4f}' if engine is not None else 'capped':>9} {exhaustive:>12} {ratio:>8}")
 
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--cap", type=float, default=10.0, help="seconds for the exhaustive search")
-    ap.add_argument("--engine-cap", type=float, default=600.0, help="seconds for one colouring run")
+    ap.add_argument("--engine-cap", type=float, default=600.0, help="seconds for one engine run")
+    ap.add_argument("--jobs", type=int, default=1, help="instances measured at once")
+    ap.add_argument("--exhaustive-edges", type=int, default=40)
     ap.add_argument("--binary", default=os.path.join(ROOT, "build", "maxbip-bench"))
     ap.add_argument("patterns", nargs="*")
     args = ap.parse_args()
@@ -59,31 +91,14 @@ def main():
     names = sorted(os.listdir(os.path.join(HERE, "instances")))
     if args.patterns:
         names = [n for n in names if any(p in n for p in args.patterns)]
-    print(f"cores: {os.cpu_count()}, runs: {args.runs}, exhaustive cap: {args.cap:g} s")
-    print(f"{'instance':<12} {'nodes':>5} {'edges':>5} {'count':>5} {'optimum':>7} "
+    print(f"cores: {os.cpu_count()}, jobs: {args.jobs}, runs: {args.runs}, "
+          f"engine cap: {args.engine_cap:g} s, exhaustive cap: {args.cap:g} s")
+    print(f"{'instance':<12} {'nodes':>5} {'edges':>5} {'count':>5} {'optimum':>7} {'bound':>6} "
           f"{'engine s':>9} {'exhaustive s':>12} {'ratio':>8}")
-    for name in names:
-        path = os.path.join(HERE, "instances", name)
-        n, m = size_of(path)
-        times, count = [], None
-        for _ in range(args.runs):
-            result = run(args.binary, "colouring", path, args.engine_cap)
-            if result is None:
-                break
-            count, seconds = result
-            times.append(seconds)
-        engine = statistics.median(times) if len(times) == args.runs else None
-        full = run(args.binary, "exhaustive", path, args.cap)
-        if full and count is not None and full[0] != count:
-            sys.exit(f"{name}: the searches disagree, {count} and {full[0]}")
-        optimum = optima.get(name)
-        if optimum is not None and count is not None and count != optimum:
-            sys.exit(f"{name}: count {count}, published optimum {optimum}")
-        ratio = f"{full[1] / engine:.0f}x" if full and engine and engine > 0 else ""
-        print(f"{name:<12} {n:>5} {m:>5} {count if count is not None else '-':>5} "
-              f"{optimum if optimum is not None else '':>7} "
-              f"{f'{engine:.4f}' if engine is not None else 'capped':>9} "
-              f"{f'{full[1]:.4f}' if full else 'capped':>12} {ratio:>8}", flush=True)
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(args.jobs, 1)) as pool:
+        rows = [pool.submit(measure, args, name, optima) for name in names]
+        for row in rows:
+            print(row.result(), flush=True)
 
 
 if __name__ == "__main__":
