@@ -6,11 +6,16 @@
 #include <cmath>
 #include <cstddef>
 
-extern "C" void dsyevr_(const char* jobz, const char* range, const char* uplo, const int* n, double* a,
-                        const int* lda, const double* vl, const double* vu, const int* il, const int* iu,
-                        const double* abstol, int* m, double* w, double* z, const int* ldz, int* isuppz,
-                        double* work, const int* lwork, int* iwork, const int* liwork, int* info,
-                        std::size_t, std::size_t, std::size_t);
+extern "C" {
+void dsytrd_(const char* uplo, const int* n, double* a, const int* lda, double* d, double* e, double* tau,
+             double* work, const int* lwork, int* info, std::size_t);
+void dsterf_(const int* n, double* d, double* e, int* info);
+void dstein_(const int* n, const double* d, const double* e, const int* m, const double* w, const int* iblock,
+             const int* isplit, double* z, const int* ldz, double* work, int* iwork, int* ifail, int* info);
+void dormtr_(const char* side, const char* uplo, const char* trans, const int* m, const int* n, const double* a,
+             const int* lda, const double* tau, double* c, const int* ldc, double* work, const int* lwork,
+             int* info, std::size_t, std::size_t, std::size_t);
+}
 
 namespace {
 
@@ -31,9 +36,15 @@ SemidefiniteBound::SemidefiniteBound(int maxSize)
       matrix_(static_cast<std::size_t>(maxSize_) * maxSize_),
       values_(maxSize_),
       vectors_(static_cast<std::size_t>(maxSize_) * maxSize_),
-      support_(2 * static_cast<std::size_t>(maxSize_)),
+      diagonal_(maxSize_),
+      offDiagonal_(maxSize_),
+      tau_(maxSize_),
+      spectrum_(maxSize_),
+      scratch_(maxSize_),
+      block_(maxSize_),
+      failed_(maxSize_),
       primal_(static_cast<std::size_t>(maxSize_) * maxSize_),
-      work_(26 * static_cast<std::size_t>(maxSize_)),
+      work_(64 * static_cast<std::size_t>(maxSize_)),
       iwork_(10 * static_cast<std::size_t>(maxSize_)),
       rho_(memory),
       free_(maxSize_ + maxTriangles_)
@@ -79,17 +90,51 @@ double SemidefiniteBound::evaluate(int size, const State& shape, const double* x
         matrix_[static_cast<std::size_t>(a.j) * n + a.k] += h * a.s[2];
         matrix_[static_cast<std::size_t>(a.k) * n + a.j] += h * a.s[2];
     }
-    // Only the positive eigenpairs matter, and there are few of them: asking
-    // for just those spares most of the work of a full decomposition.
-    int lwork = static_cast<int>(work_.size()), liwork = static_cast<int>(iwork_.size()), info = 0;
-    const double lowest = 0, highest = HUGE_VAL, abstol = 0;
-    const int unused = 0;
-    dsyevr_("V", "V", "U", &n, matrix_.data(), &n, &lowest, &highest, &unused, &unused, &abstol, &positive_,
-            values_.data(), vectors_.data(), &n, support_.data(), work_.data(), &lwork, iwork_.data(), &liwork,
-            &info, 1, 1, 1);
+    // Only the positive eigenpairs matter, and there are few of them, so
+    // the decomposition is put together by hand: the tridiagonal form, all
+    // its eigenvalues, vectors for the positive ones only, and those alone
+    // carried back to the full matrix. LAPACK's one-call drivers either
+    // carry every vector back or find a range by slow bisection.
+    int lwork = static_cast<int>(work_.size()), info = 0;
+    dsytrd_("U", &n, matrix_.data(), &n, diagonal_.data(), offDiagonal_.data(), tau_.data(), work_.data(), &lwork,
+            &info, 1);
     if (info != 0) {
         positive_ = 0;
         return HUGE_VAL;  // no bound from this point
+    }
+    // Eigenvalues by the root-free QR method, the cheapest way to all of
+    // them; then inverse iteration for the positive ones' vectors alone.
+    std::copy(diagonal_.begin(), diagonal_.begin() + n, spectrum_.begin());
+    std::copy(offDiagonal_.begin(), offDiagonal_.begin() + n, scratch_.begin());
+    dsterf_(&n, spectrum_.data(), scratch_.data(), &info);
+    if (info != 0) {
+        positive_ = 0;
+        return HUGE_VAL;
+    }
+    int first = n;
+    while (first > 0 && spectrum_[first - 1] > 0)
+        first--;
+    positive_ = n - first;
+    largest_ = spectrum_[n - 1];
+    if (positive_ > 0) {
+        std::copy(spectrum_.begin() + first, spectrum_.begin() + n, values_.begin());
+        // One block: dstein then orthogonalises within clusters itself.
+        std::fill(block_.begin(), block_.begin() + positive_, 1);
+        int split = n;
+        dstein_(&n, diagonal_.data(), offDiagonal_.data(), &positive_, values_.data(), block_.data(), &split,
+                vectors_.data(), &n, work_.data(), iwork_.data(), failed_.data(), &info);
+        if (info != 0) {
+            positive_ = 0;
+            return HUGE_VAL;
+        }
+    }
+    if (positive_ > 0) {
+        dormtr_("L", "U", "N", &n, &positive_, matrix_.data(), &n, tau_.data(), vectors_.data(), &n, work_.data(),
+                &lwork, &info, 1, 1, 1);
+        if (info != 0) {
+            positive_ = 0;
+            return HUGE_VAL;
+        }
     }
 
     // The positive part of the dual matrix, scaled, is the primal matrix.
@@ -109,8 +154,7 @@ double SemidefiniteBound::evaluate(int size, const State& shape, const double* x
     }
     // Whatever the regulariser, sum(y) + sum(z) + N lambda_max bounds the
     // relaxation too, because trace(X) = N: often the sharper of the two.
-    // (With no positive eigenvalue, lambda_max <= 0 and sum alone bounds.)
-    lagrangian_ = std::min(lagrangian_, sum + (positive_ > 0 ? n * values_[positive_ - 1] : 0.0));
+    lagrangian_ = std::min(lagrangian_, sum + n * largest_);
     for (int i = 0; i < n; i++)
         gradient[i] = 1.0 - primal_[static_cast<std::size_t>(i) * n + i];
     for (std::size_t t = 0; t < count; t++) {

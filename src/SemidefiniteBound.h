@@ -74,7 +74,14 @@ private:
     std::vector<double> matrix_;     // the dual matrix (destroyed by the decomposition)
     std::vector<double> values_;     // its positive eigenvalues, ascending
     std::vector<double> vectors_;    // their eigenvectors
-    std::vector<int> support_;       // LAPACK: support of the eigenvectors
+    std::vector<double> diagonal_;   // tridiagonal form: diagonal
+    std::vector<double> offDiagonal_;  // and off-diagonal
+    std::vector<double> tau_;        // its Householder reflectors' scales
+    std::vector<double> spectrum_;   // all eigenvalues, ascending
+    std::vector<double> scratch_;    // off-diagonal copy the eigenvalue routine destroys
+    std::vector<int> block_;         // LAPACK: block of each wanted eigenvalue
+    std::vector<int> failed_;        // LAPACK: vectors that did not converge
+    double largest_ = 0;             // largest eigenvalue
     int positive_ = 0;               // how many eigenvalues are positive
     std::vector<double> primal_;     // X = (dual matrix)_+ / a
     std::vector<double> work_;       // LAPACK workspace
