@@ -76,7 +76,19 @@ def read_rudy(path):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--rudy", help="folder of rudy-format g05_* files")
+    ap.add_argument("--crossover", metavar="DIR",
+                    help="write only the random graphs that place the engine choice, into DIR")
     args = ap.parse_args()
+    if args.crossover:
+        # Random graphs around the point where the semidefinite search
+        # overtakes the colouring search, two seeds per size and density.
+        os.makedirs(args.crossover, exist_ok=True)
+        for n, p in ((32, 0.9), (36, 0.8), (40, 0.7), (40, 0.8), (44, 0.3), (44, 0.5), (44, 0.8),
+                     (48, 0.6), (48, 0.7), (52, 0.3), (52, 0.5), (52, 0.8), (56, 0.5), (60, 0.3)):
+            for seed in (1, 2):
+                name = f"x{n}_{int(p * 10)}_{seed}"
+                write_matrix(f"{args.crossover}/{name}", n, gnp(n, p, n * 100 + int(p * 10) * 10 + seed))
+        return
     out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "instances")
     os.makedirs(out, exist_ok=True)
     # Small enough for the exhaustive search, to show the ratio.

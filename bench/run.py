@@ -4,13 +4,16 @@ runs, the engine the program picks for it) and the exhaustive edge-subset
 search's time under a cap.
 
     python3 bench/run.py [--runs 3] [--cap 10] [--engine-cap 600] [--jobs 1]
-                         [--exhaustive-edges 40] [PATTERN ...]
+                         [--exhaustive-edges 40] [--dir DIR] [--compare] [PATTERN ...]
 
 PATTERN picks instances by substring (all of bench/instances/ by default).
 --jobs runs that many instances at once, each on one thread; rows still come
 out in name order. The exhaustive search is only tried on instances with at
 most --exhaustive-edges edges: beyond that it cannot finish under any cap
-worth waiting for ("-" in its column).
+worth waiting for ("-" in its column). --compare times the two bounds
+instead, each forced on (the colouring search with its combinatorial bound,
+and the semidefinite search), which is how the engine choice was placed;
+--dir reads instances from another folder (make_instances.py --crossover).
 Build first: cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build"""
 import argparse
 import concurrent.futures
@@ -52,8 +55,28 @@ def run(binary, engine, path, cap):
     return int(fields[0]), float(fields[1]), fields[4] if len(fields) > 4 else ""
 
 
+def compare(args, name):
+    path = os.path.join(args.dir, name)
+    n, m = size_of(path)
+    cells, counts = [], set()
+    for engine in ("combinatorial", "semidefinite"):
+        times = []
+        for _ in range(args.runs):
+            result = run(args.binary, engine, path, args.engine_cap)
+            if result is None:
+                break
+            counts.add(result[0])
+            times.append(result[1])
+        cells.append(f"{statistics.median(times):.4f}" if len(times) == args.runs else "capped")
+    if len(counts) > 1:
+        sys.exit(f"{name}: the bounds disagree, {sorted(counts)}")
+    density = 2 * m / (n * (n - 1))
+    return (f"{name:<12} {n:>5} {density:>7.2f} {density * (n - 1):>7.1f} "
+            f"{cells[0]:>15} {cells[1]:>14}")
+
+
 def measure(args, name, optima):
-    path = os.path.join(HERE, "instances", name)
+    path = os.path.join(args.dir, name)
     n, m = size_of(path)
     times, count, used = [], None, ""
     for _ in range(args.runs):
@@ -84,19 +107,28 @@ def main():
     ap.add_argument("--jobs", type=int, default=1, help="instances measured at once")
     ap.add_argument("--exhaustive-edges", type=int, default=40)
     ap.add_argument("--binary", default=os.path.join(ROOT, "build", "maxbip-bench"))
+    ap.add_argument("--dir", default=os.path.join(HERE, "instances"))
+    ap.add_argument("--compare", action="store_true", help="time both bounds, forced")
     ap.add_argument("patterns", nargs="*")
     args = ap.parse_args()
 
     optima = load_optima()
-    names = sorted(os.listdir(os.path.join(HERE, "instances")))
+    names = sorted(os.listdir(args.dir))
     if args.patterns:
         names = [n for n in names if any(p in n for p in args.patterns)]
     print(f"cores: {os.cpu_count()}, jobs: {args.jobs}, runs: {args.runs}, "
           f"engine cap: {args.engine_cap:g} s, exhaustive cap: {args.cap:g} s")
-    print(f"{'instance':<12} {'nodes':>5} {'edges':>5} {'count':>5} {'optimum':>7} {'bound':>6} "
-          f"{'engine s':>9} {'exhaustive s':>12} {'ratio':>8}")
+    if args.compare:
+        print(f"{'instance':<12} {'nodes':>5} {'density':>7} {'degree':>7} "
+              f"{'combinatorial s':>15} {'semidefinite s':>14}")
+    else:
+        print(f"{'instance':<12} {'nodes':>5} {'edges':>5} {'count':>5} {'optimum':>7} {'bound':>6} "
+              f"{'engine s':>9} {'exhaustive s':>12} {'ratio':>8}")
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(args.jobs, 1)) as pool:
-        rows = [pool.submit(measure, args, name, optima) for name in names]
+        if args.compare:
+            rows = [pool.submit(compare, args, name) for name in names]
+        else:
+            rows = [pool.submit(measure, args, name, optima) for name in names]
         for row in rows:
             print(row.result(), flush=True)
 

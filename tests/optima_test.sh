@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The published optima of the G(60, 0.5) benchmark graphs: every count the
-# colouring search reports must equal the one in bench/OPTIMA.tsv. Slow (a
-# minute or more per graph), so it only runs in builds configured with
+# engine the program picks reports must equal the one in bench/OPTIMA.tsv.
+# Seconds to a minute per graph, so it only runs in builds configured with
 # -DMAXBIP_SLOW_TESTS=ON.
 #
 #   optima_test.sh BUILD_DIR [PATTERN]     default PATTERN g05_60.
