@@ -14,10 +14,11 @@ const double minSpectralDensity = 0.3;
 // below it, from the core left after peeling low-degree nodes.
 const double denseOrderFrom = 0.25;
 // Where the semidefinite search beats the colouring search: measured on
-// random graphs of 32 to 60 nodes (README), the crossing lies near an
-// average degree of 27 whatever the density, as long as that is no lower
-// than a half; sparser graphs stay with the colouring search.
-const double semidefiniteFromDegree = 27;
+// random graphs of 28 to 60 nodes (README), the two run even at an average
+// degree of 24 to 26 and the semidefinite search pulls ahead above it,
+// whatever the density, as long as that is near a half or more. Sparser
+// graphs stay with the colouring search.
+const double semidefiniteFromDegree = 26;
 const double semidefiniteFromDensity = 0.45;
 
 } // namespace
