@@ -85,10 +85,12 @@ def main():
         os.makedirs(args.crossover, exist_ok=True)
         for n, p in ((28, 0.9), (32, 0.8), (32, 0.9), (36, 0.7), (36, 0.8), (40, 0.6), (40, 0.7),
                      (40, 0.8), (44, 0.3), (44, 0.5), (44, 0.8), (48, 0.5), (48, 0.6), (48, 0.7),
-                     (52, 0.3), (52, 0.5), (52, 0.8), (56, 0.5), (60, 0.3), (60, 0.4)):
+                     (52, 0.3), (52, 0.5), (52, 0.8), (56, 0.5), (60, 0.3), (60, 0.35), (60, 0.4),
+                     (64, 0.4), (70, 0.3), (80, 0.25)):
+            percent = round(p * 100)
             for seed in (1, 2):
-                name = f"x{n}_{int(p * 10)}_{seed}"
-                write_matrix(f"{args.crossover}/{name}", n, gnp(n, p, n * 100 + int(p * 10) * 10 + seed))
+                name = f"x{n}_{percent}_{seed}"
+                write_matrix(f"{args.crossover}/{name}", n, gnp(n, p, n * 100 + percent + seed))
         return
     out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "instances")
     os.makedirs(out, exist_ok=True)

@@ -13,13 +13,14 @@ const double minSpectralDensity = 0.3;
 // Density from which the colouring order starts from the densest part;
 // below it, from the core left after peeling low-degree nodes.
 const double denseOrderFrom = 0.25;
-// Where the semidefinite search beats the colouring search: measured on
-// random graphs of 28 to 60 nodes (README), the two run even at an average
-// degree of 24 to 26 and the semidefinite search pulls ahead above it,
-// whatever the density, as long as that is near a half or more. Sparser
-// graphs stay with the colouring search.
+// Where the semidefinite search beats the colouring search, measured on
+// random graphs of 28 to 80 nodes (README): from an average degree of 26 at
+// any size, and from 20 once there are 60 nodes or more, at densities of a
+// quarter and above. Sparser graphs stay with the colouring search.
 const double semidefiniteFromDegree = 26;
-const double semidefiniteFromDensity = 0.45;
+const int semidefiniteLargeFrom = 60;
+const double semidefiniteLargeFromDegree = 20;
+const double semidefiniteFromDensity = 0.25;
 
 } // namespace
 
@@ -52,8 +53,10 @@ CutSearch::CutSearch(const Graph& graph) : n_(graph.getNodesCount())
     // The eigenvalue bound costs a cubic amount of work per search node and
     // pays off only on larger, denser graphs.
     const double density = 2.0 * static_cast<double>(edges_.size()) / (static_cast<double>(n_) * (n_ - 1));
+    const double degree = density * (n_ - 1);
     semidefinite_ = n_ <= maxSpectralNodes && density >= semidefiniteFromDensity
-                    && density * (n_ - 1) >= semidefiniteFromDegree;
+                    && (degree >= semidefiniteFromDegree
+                        || (n_ >= semidefiniteLargeFrom && degree >= semidefiniteLargeFromDegree));
     if (n_ >= 16 && n_ <= maxSpectralNodes && density >= minSpectralDensity) {
         spectralFrom_ = 12;
         spectral_ = std::make_unique<SpectralBound>(n_ + 1);
