@@ -15,12 +15,12 @@ const double minSpectralDensity = 0.3;
 const double denseOrderFrom = 0.25;
 // Where the semidefinite search beats the colouring search, measured on
 // random graphs of 28 to 80 nodes (README): from an average degree of 26 at
-// any size, and from 20 once there are 60 nodes or more, at densities of a
-// quarter and above. Sparser graphs stay with the colouring search.
+// any size, and from 19 once there are 60 nodes or more, at densities of a
+// fifth and above. Sparser graphs stay with the colouring search.
 const double semidefiniteFromDegree = 26;
 const int semidefiniteLargeFrom = 60;
-const double semidefiniteLargeFromDegree = 20;
-const double semidefiniteFromDensity = 0.25;
+const double semidefiniteLargeFromDegree = 19;
+const double semidefiniteFromDensity = 0.2;
 
 } // namespace
 
