@@ -9,8 +9,9 @@ namespace {
 // to bound.
 const int enumerateUpTo = 10;
 // Eigenvalue decompositions for the bound: more at the root, whose
-// multipliers every later node inherits.
-const int rootEvaluations = 600;
+// multipliers every later node inherits (2500 there took the 60-node
+// benchmark graphs from 124 s to 94 s; 6000 gained nothing more).
+const int rootEvaluations = 2500;
 const int nodeEvaluations = 600;
 // The first pass at the root, before any cut is known.
 const int roughEvaluations = 60;
