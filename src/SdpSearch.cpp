@@ -93,9 +93,8 @@ int SdpSearch::search(const int* group, const int* parity, int groups, int beat,
     return best_;
 }
 
-int SdpSearch::contract(int depth)
+int SdpSearch::contract()
 {
-    (void)depth;
     const int g = groups_;
     free_.clear();
     for (int a = 1; a < g; a++)
@@ -151,9 +150,8 @@ bool SdpSearch::offer(const int* x, int value)
     return best_ >= stopAt_;
 }
 
-bool SdpSearch::enumerate(int depth)
+bool SdpSearch::enumerate()
 {
-    (void)depth;
     const int m = size_;
     const int freeCount = m - 1;
     std::fill(x_.begin(), x_.begin() + m, 0);
@@ -208,9 +206,8 @@ int SdpSearch::improve(int* x)
     }
 }
 
-bool SdpSearch::round(int depth, int tries)
+bool SdpSearch::round(int tries)
 {
-    (void)depth;
     const int m = size_;
     const double* values = bound_.eigenvalues();
     const double* vectors = bound_.eigenvectors();
@@ -290,9 +287,9 @@ bool SdpSearch::inheritRoot(const int* group, const int* parity, int groups)
 bool SdpSearch::branch(int depth)
 {
     visited_++;
-    const int freeCount = contract(depth);
+    const int freeCount = contract();
     if (freeCount <= enumerateUpTo)
-        return enumerate(depth);
+        return enumerate();
     const int m = size_;
     const int constant = constant_;
     double* w = bound_.weights();
@@ -310,12 +307,12 @@ bool SdpSearch::branch(int depth)
         // A rough first pass gives the roundings a matrix to work from, so
         // that the rest of the bound aims at a real cut.
         value = bound_.bound(m, states_[0], -HUGE_VAL, roughEvaluations);
-        if (round(depth, rootRoundings))
+        if (round(rootRoundings))
             return true;
         value = std::min(value, bound_.bound(m, states_[0], goal(), rootEvaluations));
     } else {
         value = bound_.bound(m, states_[depth], goal(), nodeEvaluations);
-        if (!prunes(value) && round(depth, nodeRoundings))
+        if (!prunes(value) && round(nodeRoundings))
             return true;
     }
     if (prunes(value))

@@ -42,14 +42,14 @@ private:
     // Lays out the problem of the current fixings in weights_ (size_ x
     // size_, node 0 the terminal, node k the group free_[k - 1]) and
     // constant_. Returns the free count.
-    int contract(int depth);
+    int contract();
     // Searches below the current fixings; returns true when it may stop.
     bool branch(int depth);
     // Best cut of a small problem by trying every colouring of its free nodes.
-    bool enumerate(int depth);
+    bool enumerate();
     // Hyperplane roundings of the relaxation at the current node, each
     // improved by single flips; returns true when it may stop.
-    bool round(int depth, int tries);
+    bool round(int tries);
     // x (by problem node, 0 or 1, x[0] the terminal's side) as a cut; takes
     // it when it beats best_.
     bool offer(const int* x, int value);
