@@ -45,8 +45,6 @@ CutSearch::CutSearch(const Graph& graph) : n_(graph.getNodesCount())
     leaderParity_.assign(n_, 0);
     cursor_.assign(n_, 0);
     chooseOrder();
-    if (n_ <= maxSpectralNodes)
-        buildAdjacency();
     groupOf_.assign(n_, 0);
     groupParity_.assign(n_, 0);
 
@@ -60,6 +58,7 @@ CutSearch::CutSearch(const Graph& graph) : n_(graph.getNodesCount())
     if (n_ >= 16 && n_ <= maxSpectralNodes && density >= minSpectralDensity) {
         spectralFrom_ = 12;
         spectral_ = std::make_unique<SpectralBound>(n_ + 1);
+        buildAdjacency();
         shifts_.assign(static_cast<std::size_t>(n_ + 1) * (n_ + 1), 0.0);
         shiftsValid_.assign(n_ + 1, 0);
     }
@@ -344,6 +343,7 @@ void CutSearch::buildAdjacency()
 int CutSearch::semidefiniteSearch(int beat, int stopAt)
 {
     if (!sdp_) {
+        // Graphs too sparse for the eigenvalue bound have no adjacency yet.
         if (adjacency_.empty())
             buildAdjacency();
         sdp_ = std::make_unique<SdpSearch>(n_, adjacency_);
@@ -425,8 +425,6 @@ int CutSearch::run(bool* flags)
     int best;
     if (semidefinite_) {
         best = semidefiniteSearch(-1, INT_MAX);
-        // The colouring search reads it as the bound of the whole graph.
-        suffixBest_[0] = best;
     } else {
         solveSuffixes();
         best = suffixBest_[0];

@@ -42,7 +42,6 @@ SdpSearch::SdpSearch(int n, const std::vector<char>& adjacency)
     bestX_.assign(n, 0);
     flipGain_.assign(n, 0);
     projection_.assign(n, 0.0);
-    direction_.assign(n, 0.0);
     mapTo_.assign(n, 0);
     mapSign_.assign(n, 1);
     lastGroup_.assign(n, 0);
@@ -211,19 +210,18 @@ bool SdpSearch::round(int tries)
     const int m = size_;
     const double* values = bound_.eigenvalues();
     const double* vectors = bound_.eigenvectors();
+    const int rank = bound_.positiveCount();
+    if (rank == 0)
+        return false;  // X = 0: nothing to round
     std::normal_distribution<double> normal(0.0, 1.0);
     for (int t = 0; t < tries; t++) {
         std::fill(projection_.begin(), projection_.begin() + m, 0.0);
-        bool any = false;
-        for (int k = 0; k < bound_.positiveCount(); k++) {
-            any = true;
+        for (int k = 0; k < rank; k++) {
             double r = normal(random_) * std::sqrt(values[k]);
             const double* q = &vectors[static_cast<std::size_t>(k) * m];
             for (int i = 0; i < m; i++)
                 projection_[i] += r * q[i];
         }
-        if (!any)
-            return false;
         for (int i = 0; i < m; i++)
             x_[i] = (projection_[i] < 0) != (projection_[0] < 0);
         int value = improve(x_.data());

@@ -82,7 +82,6 @@ private:
     std::vector<SemidefiniteBound::State> states_;  // by depth: multipliers
     std::vector<int> x_, bestX_, flipGain_;  // rounding workspace, by problem node
     std::vector<double> projection_;      // by problem node
-    std::vector<double> direction_;       // random hyperplane normal
     std::mt19937 random_;                 // fixed seed: runs repeat exactly
     std::vector<int> mapTo_, mapSign_;    // remap(): old node to new node, and sign
 

@@ -96,46 +96,35 @@ double SemidefiniteBound::evaluate(int size, const State& shape, const double* x
     // carried back to the full matrix. LAPACK's one-call drivers either
     // carry every vector back or find a range by slow bisection.
     int lwork = static_cast<int>(work_.size()), info = 0;
+    positive_ = 0;
     dsytrd_("U", &n, matrix_.data(), &n, diagonal_.data(), offDiagonal_.data(), tau_.data(), work_.data(), &lwork,
             &info, 1);
-    if (info != 0) {
-        positive_ = 0;
-        return HUGE_VAL;  // no bound from this point
-    }
     // Eigenvalues by the root-free QR method, the cheapest way to all of
     // them; then inverse iteration for the positive ones' vectors alone.
-    std::copy(diagonal_.begin(), diagonal_.begin() + n, spectrum_.begin());
-    std::copy(offDiagonal_.begin(), offDiagonal_.begin() + n, scratch_.begin());
-    dsterf_(&n, spectrum_.data(), scratch_.data(), &info);
-    if (info != 0) {
-        positive_ = 0;
-        return HUGE_VAL;
+    if (info == 0) {
+        std::copy(diagonal_.begin(), diagonal_.begin() + n, spectrum_.begin());
+        std::copy(offDiagonal_.begin(), offDiagonal_.begin() + n, scratch_.begin());
+        dsterf_(&n, spectrum_.data(), scratch_.data(), &info);
     }
     int first = n;
-    while (first > 0 && spectrum_[first - 1] > 0)
+    while (info == 0 && first > 0 && spectrum_[first - 1] > 0)
         first--;
-    positive_ = n - first;
-    largest_ = spectrum_[n - 1];
-    if (positive_ > 0) {
+    if (info == 0 && first < n) {
+        const int count = n - first;
         std::copy(spectrum_.begin() + first, spectrum_.begin() + n, values_.begin());
         // One block: dstein then orthogonalises within clusters itself.
-        std::fill(block_.begin(), block_.begin() + positive_, 1);
+        std::fill(block_.begin(), block_.begin() + count, 1);
         int split = n;
-        dstein_(&n, diagonal_.data(), offDiagonal_.data(), &positive_, values_.data(), block_.data(), &split,
+        dstein_(&n, diagonal_.data(), offDiagonal_.data(), &count, values_.data(), block_.data(), &split,
                 vectors_.data(), &n, work_.data(), iwork_.data(), failed_.data(), &info);
-        if (info != 0) {
-            positive_ = 0;
-            return HUGE_VAL;
-        }
+        if (info == 0)
+            dormtr_("L", "U", "N", &n, &count, matrix_.data(), &n, tau_.data(), vectors_.data(), &n, work_.data(),
+                    &lwork, &info, 1, 1, 1);
+        if (info == 0)
+            positive_ = count;
     }
-    if (positive_ > 0) {
-        dormtr_("L", "U", "N", &n, &positive_, matrix_.data(), &n, tau_.data(), vectors_.data(), &n, work_.data(),
-                &lwork, &info, 1, 1, 1);
-        if (info != 0) {
-            positive_ = 0;
-            return HUGE_VAL;
-        }
-    }
+    if (info != 0)
+        return HUGE_VAL;  // no bound from this point
 
     // The positive part of the dual matrix, scaled, is the primal matrix.
     const double a = regulariser_;
@@ -154,7 +143,7 @@ double SemidefiniteBound::evaluate(int size, const State& shape, const double* x
     }
     // Whatever the regulariser, sum(y) + sum(z) + N lambda_max bounds the
     // relaxation too, because trace(X) = N: often the sharper of the two.
-    lagrangian_ = std::min(lagrangian_, sum + n * largest_);
+    lagrangian_ = std::min(lagrangian_, sum + n * spectrum_[n - 1]);
     for (int i = 0; i < n; i++)
         gradient[i] = 1.0 - primal_[static_cast<std::size_t>(i) * n + i];
     for (std::size_t t = 0; t < count; t++) {

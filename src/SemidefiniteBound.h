@@ -57,7 +57,6 @@ public:
     int positiveCount() const { return positive_; }
     const double* eigenvectors() const { return vectors_.data(); }
     const double* eigenvalues() const { return values_.data(); }
-    double regulariser() const { return regulariser_; }
 
 private:
     // theta(x) for x = (y, z); leaves the gradient in gradient and the
@@ -81,7 +80,6 @@ private:
     std::vector<double> scratch_;    // off-diagonal copy the eigenvalue routine destroys
     std::vector<int> block_;         // LAPACK: block of each wanted eigenvalue
     std::vector<int> failed_;        // LAPACK: vectors that did not converge
-    double largest_ = 0;             // largest eigenvalue
     int positive_ = 0;               // how many eigenvalues are positive
     std::vector<double> primal_;     // X = (dual matrix)_+ / a
     std::vector<double> work_;       // LAPACK workspace
