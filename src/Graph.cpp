@@ -2,12 +2,14 @@
 
 #include "Output.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
 #include <sys/stat.h>
-#include <vector>
 
 namespace {
 
@@ -17,35 +19,186 @@ bool isSpace(unsigned char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// Reads the whole file into memory. Returns false on a read error.
-bool readAll(std::FILE* file, std::vector<char>& data)
+// Arrays of this many bytes and more come straight from the system: their
+// pages arrive zeroed, pages that are only ever read stay shared zero
+// pages, and huge pages (where the system grants them on request) save
+// most of the page faults of a matrix of tens of megabytes.
+constexpr std::size_t mappedBytes = std::size_t(1) << 20;
+
+// A zero-filled array of count elements. Smaller arrays, and any the system
+// refuses to map, come from new[], whose failure ends the run the usual way.
+template <typename T>
+T* allocateZeroed(std::size_t count, bool& mapped)
 {
-    std::size_t used = 0;
+    mapped = false;
+#if defined(MAP_ANONYMOUS)
+    const std::size_t bytes = count * sizeof(T);
+    if (bytes >= mappedBytes) {
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p != MAP_FAILED) {
+#if defined(MADV_HUGEPAGE)
+            madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+            mapped = true;
+            return static_cast<T*>(p);
+        }
+    }
+#endif
+    return new T[count]();
+}
+
+template <typename T>
+void releaseZeroed(T* p, std::size_t count, bool mapped)
+{
+    if (!p)
+        return;
+#if defined(MAP_ANONYMOUS)
+    if (mapped) {
+        munmap(p, count * sizeof(T));
+        return;
+    }
+#endif
+    (void)count;
+    (void)mapped;
+    delete[] p;
+}
+
+// A whole file image, released with the object.
+struct FileImage {
+    char* data = nullptr;
+    std::size_t size = 0;      // bytes read
+    std::size_t capacity = 0;  // bytes allocated
+    bool mapped = false;
+
+    FileImage() = default;
+    FileImage(const FileImage&) = delete;
+    FileImage& operator=(const FileImage&) = delete;
+    ~FileImage() { releaseZeroed(data, capacity, mapped); }
+
+    void reserve(std::size_t bytes)
+    {
+        bool newMapped;
+        char* bigger = allocateZeroed<char>(bytes, newMapped);
+        if (size > 0)
+            std::memcpy(bigger, data, size);
+        releaseZeroed(data, capacity, mapped);
+        data = bigger;
+        capacity = bytes;
+        mapped = newMapped;
+    }
+};
+
+// Reads the whole file into memory. Returns false on a read error.
+bool readAll(std::FILE* file, FileImage& image)
+{
     // A regular file's size is known up front; one byte more lets the first
     // read see the end of the file. Other files grow the buffer as they go.
     struct stat info;
     bool regular = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
-    data.resize(regular ? static_cast<std::size_t>(info.st_size) + 1 : 1 << 16);
+    image.reserve(regular ? static_cast<std::size_t>(info.st_size) + 1 : std::size_t(1) << 16);
     for (;;) {
-        std::size_t got = std::fread(data.data() + used, 1, data.size() - used, file);
-        used += got;
-        if (used < data.size()) {
+        std::size_t got = std::fread(image.data + image.size, 1, image.capacity - image.size, file);
+        image.size += got;
+        if (image.size < image.capacity) {
             if (std::ferror(file))
                 return false;
             if (std::feof(file))
-                break;
+                return true;
             continue;
         }
-        data.resize(data.size() * 2);
+        image.reserve(image.capacity * 2);
     }
-    data.resize(used);
-    return true;
 }
 
 std::string rowMessage(const char* head, long long row, const char* tail)
 {
     return std::string(head) + std::to_string(row) + tail;
 }
+
+std::uint64_t load64(const void* p)
+{
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// The pattern of 8 bytes, as the machine reads them in one word.
+std::uint64_t pattern(unsigned char even, unsigned char odd)
+{
+    const unsigned char bytes[8] = {even, odd, even, odd, even, odd, even, odd};
+    return load64(bytes);
+}
+
+// Whether the 8 cells at the even positions of the 16 characters at p are
+// all "0", the one character that means no edge in both triangles.
+bool noMarks(const char* p)
+{
+    const std::uint64_t evenMask = pattern(0xFF, 0), zeros = pattern('0', 0);
+    return ((load64(p) & evenMask) == zeros) & ((load64(p + 8) & evenMask) == zeros);
+}
+
+bool noEdges(const int* cells)
+{
+    return (cells[0] | cells[1] | cells[2] | cells[3] | cells[4] | cells[5] | cells[6] | cells[7]) == 0;
+}
+
+// Echo fields of the numbers below 1000: three characters, then a spare
+// byte so that a field can be stored as one 4-byte word.
+struct EchoFields {
+    char field[1000][4] = {};
+    constexpr EchoFields()
+    {
+        for (int v = 0; v < 1000; v++) {
+            field[v][0] = v >= 100 ? static_cast<char>('0' + v / 100) : ' ';
+            field[v][1] = v >= 10 ? static_cast<char>('0' + v / 10 % 10) : ' ';
+            field[v][2] = static_cast<char>('0' + v % 10);
+            field[v][3] = 0;
+        }
+    }
+};
+
+constexpr EchoFields echoFields;
+
+const char digitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the echo field of an edge number at at, and returns its end. The
+// store may touch one byte past the end.
+char* putField(char* at, int cell)
+{
+    unsigned value = static_cast<unsigned>(cell);
+    if (value < 1000) {
+        std::memcpy(at, echoFields.field[value], 4);
+        return at + 3;
+    }
+    // Four digits or more: the field is the number itself, written from
+    // its last digit backwards, two digits at a time.
+    int len = 4;
+    for (unsigned rest = value / 10000; rest != 0; rest /= 10)
+        len++;
+    char* end = at + len;
+    char* digit = end;
+    while (value >= 100) {
+        digit -= 2;
+        std::memcpy(digit, digitPairs + 2 * (value % 100), 2);
+        value /= 100;
+    }
+    if (value >= 10) {
+        digit -= 2;
+        std::memcpy(digit, digitPairs + 2 * value, 2);
+    } else {
+        *--digit = static_cast<char>('0' + value);
+    }
+    return end;
+}
+
+const char zeroEchoFields[] = "  0  0  0  0  0  0  0  0";
+const char zeroPrintCells[] = "0 0 0 0 0 0 0 0 ";
+
+// The widest echo field: a 32-bit edge number has at most 10 digits.
+constexpr std::size_t widestField = 10;
 
 } // namespace
 
@@ -64,32 +217,31 @@ bool Graph::loadFile(const char* path, std::string& error)
         error = std::string("Chyba: Soubor ") + path + " se nepodarilo otevrit";
         return false;
     }
-    std::vector<char> data;
-    bool read = readAll(file, data);
+    FileImage image;
+    bool read = readAll(file, image);
     std::fclose(file);
     if (!read) {
         error = std::string("Chyba: Soubor ") + path + " se nepodarilo precist";
         return false;
     }
-    return load(data.data(), data.size(), error);
+    return load(image.data, image.size, error);
 }
 
 Graph::~Graph() { release(); }
 
 void Graph::release()
 {
-    if (matrix) {
-        for (int i = 0; i < nodesCount; i++)
-            delete[] matrix[i];
-        delete[] matrix;
-    }
+    releaseZeroed(matrix, matrixCells, matrixMapped);
     matrix = nullptr;
+    matrixCells = 0;
+    matrixMapped = false;
     nodesCount = 0;
     edgesCount = 0;
 }
 
 bool Graph::load(const char* data, std::size_t size, std::string& error)
 {
+    release();
     std::size_t pos = 0;
 
     // The count: a formatted integer with an optional sign.
@@ -112,9 +264,8 @@ bool Graph::load(const char* data, std::size_t size, std::string& error)
         error = "Chyba: Soubor neobsahuje pocet vrcholu";
         return false;
     }
-    const int n = static_cast<int>(value);
-    if (n <= 1) {
-        error = "Chyba: Je zadan nedostatecny pocet vrcholu (" + std::to_string(n) + ")";
+    if (value <= 1) {
+        error = "Chyba: Je zadan nedostatecny pocet vrcholu (" + std::to_string(value) + ")";
         return false;
     }
 
@@ -124,27 +275,42 @@ bool Graph::load(const char* data, std::size_t size, std::string& error)
 
     // The first row alone needs 2n-1 characters; a file that cannot hold it
     // is refused before anything is allocated for n.
-    const long long nodes = n;
-    if (static_cast<long long>(size - pos) < 2 * nodes - 1) {
+    const std::size_t n = static_cast<std::size_t>(value);
+    const std::size_t rowChars = 2 * n - 1;
+    if (size - pos < rowChars) {
         error = "Chyba: Soubor je pro " + std::to_string(n) + " vrcholu prilis kratky";
         return false;
     }
+    // Every row that loads takes at least 2n-1 characters of the text, so
+    // the rows that reading can reach before it stops are bounded by the
+    // text: all n rows of a complete file, and in a short one those that fit
+    // plus the one that fails. The matrix is allocated for those alone: its
+    // 4 bytes per cell take about twice the text of a complete file, and at
+    // most four times the text of a short one.
+    const std::size_t reachable = std::min(n, (size - pos) / rowChars + 1);
+    matrixCells = reachable * n;
+    matrix = allocateZeroed<int>(matrixCells, matrixMapped);
+    nodesCount = static_cast<int>(n);
 
-    nodesCount = n;
-    edgesCount = 0;
-    matrix = new int*[nodesCount]();
+    // Each cell is written once: an edge's number goes to both of its cells
+    // when the upper one is read, so the check of a lower cell reads its own
+    // row instead of a column of earlier rows. Cells without an edge keep
+    // the zero they were allocated with.
+    int edges = 0;
+    auto fail = [&](std::string message) {
+        error = std::move(message);
+        release();
+        return false;
+    };
 
     // A row is at most 2n+2 characters, its newline included; a longer line
     // is cut there and its remainder is read as the next row.
-    const std::size_t maxLine = static_cast<std::size_t>(2 * nodes + 2);
-    for (int i = 0; i < n; i++) {
-        if (pos >= size) {
-            error = rowMessage("Chyba: V souboru chybi radek ", i + 1LL, " matice");
-            release();
-            return false;
-        }
+    const std::size_t maxLine = 2 * n + 2;
+    for (std::size_t i = 0; i < n; i++) {
+        if (pos >= size)
+            return fail(rowMessage("Chyba: V souboru chybi radek ", static_cast<long long>(i) + 1, " matice"));
         const char* line = data + pos;
-        std::size_t length = size - pos < maxLine ? size - pos : maxLine;
+        std::size_t length = std::min(size - pos, maxLine);
         const void* newline = std::memchr(line, '\n', length);
         // Cells must lie before the newline, or before the end of the file.
         std::size_t content = length;
@@ -154,74 +320,88 @@ bool Graph::load(const char* data, std::size_t size, std::string& error)
         }
         pos += length;
 
-        int* row = matrix[i] = new int[nodesCount];
-        for (int j = 0; j < n; j++) {
-            std::size_t at = 2 * static_cast<std::size_t>(j);
-            if (at >= content) {
-                error = rowMessage("Chyba: Radek ", i + 1LL, " matice je prilis kratky");
-                release();
-                return false;
-            }
-            char c = line[at];
-            if (j >= i) {
-                row[j] = c == '0' ? 0 : ++edgesCount;
+        int* row = matrix + i * n;
+        // The cells that the line holds; a short line fails after them.
+        const std::size_t cells = std::min(n, (content + 1) / 2);
+
+        // Below the diagonal only a code above '0', taken as a signed byte,
+        // marks an edge; blanks and bytes 0x80-0xFF do not. The mark must
+        // agree with the mirror cell, whose number is already in place.
+        const std::size_t lowerEnd = std::min(i, cells);
+        for (std::size_t j = 0; j < lowerEnd;) {
+            std::size_t stop = std::min(j + 8, lowerEnd);
+            if (stop == j + 8 && 2 * stop <= content && noMarks(line + 2 * j) && noEdges(row + j)) {
+                j = stop;
                 continue;
             }
-            // Below the diagonal only a code above '0', taken as a signed
-            // byte, marks an edge; blanks and bytes 0x80-0xFF do not.
-            bool mark = static_cast<signed char>(c) > '0';
-            int mirror = matrix[j][i];
-            if (mark == (mirror != 0)) {
-                row[j] = mirror;
-                continue;
+            for (; j < stop; j++) {
+                bool mark = static_cast<signed char>(line[2 * j]) > '0';
+                if (mark != (row[j] != 0))
+                    return fail("Chyba: Mezi uzly " + std::to_string(i + 1) + " a " + std::to_string(j + 1)
+                                + (mark ? " nema byt hrana" : " ma byt hrana"));
             }
-            error = "Chyba: Mezi uzly " + std::to_string(i + 1) + " a " + std::to_string(j + 1)
-                    + (mark ? " nema byt hrana" : " ma byt hrana");
-            release();
-            return false;
         }
+
+        // On and above the diagonal every character but '0' is an edge.
+        for (std::size_t j = i; j < cells;) {
+            std::size_t stop = std::min(j + 8, cells);
+            if (stop == j + 8 && 2 * stop <= content && noMarks(line + 2 * j)) {
+                j = stop;
+                continue;
+            }
+            for (; j < stop; j++) {
+                if (line[2 * j] == '0')
+                    continue;
+                row[j] = ++edges;
+                // A row past the reachable ones is never read.
+                if (j != i && j < reachable)
+                    matrix[j * n + i] = edges;
+            }
+        }
+
+        if (cells < n)
+            return fail(rowMessage("Chyba: Radek ", static_cast<long long>(i) + 1, " matice je prilis kratky"));
     }
+    edgesCount = edges;
     return true;
 }
 
 void Graph::echo() const
 {
     // Each cell is right-aligned in a field of at least three characters;
-    // larger numbers widen their field. Formatted by hand: this runs for
-    // every cell of matrices with millions of them.
-    std::vector<char> line(11 * static_cast<std::size_t>(nodesCount));
-    for (int i = 0; i < nodesCount; i++) {
-        char* at = line.data();
-        for (int j = 0; j < nodesCount; j++) {
-            unsigned value = static_cast<unsigned>(matrix[i][j]);
-            if (value < 10) {
-                at[0] = ' ';
-                at[1] = ' ';
-                at[2] = static_cast<char>('0' + value);
-                at += 3;
+    // larger numbers widen their field. Formatted by hand into large blocks:
+    // this runs for every cell of matrices with millions of them.
+    const std::size_t n = static_cast<std::size_t>(nodesCount);
+    // The widest row, plus the spare byte of a 4-byte field store.
+    const std::size_t rowBytes = widestField * n + 2;
+    out::BlockWriter writer(rowBytes);
+    for (std::size_t i = 0; i < n; i++) {
+        const int* row = getRow(static_cast<int>(i));
+        char* at = writer.room(rowBytes);
+        std::size_t j = 0;
+        for (; j + 8 <= n; j += 8) {
+            if (noEdges(row + j)) {
+                std::memcpy(at, zeroEchoFields, 24);
+                at += 24;
                 continue;
             }
-            char digits[12];
-            int len = 0;
-            do {
-                digits[len++] = static_cast<char>('0' + value % 10);
-                value /= 10;
-            } while (value != 0);
-            for (int pad = len; pad < 3; pad++)
-                *at++ = ' ';
-            while (len > 0)
-                *at++ = digits[--len];
+            for (std::size_t k = j; k < j + 8; k++)
+                at = putField(at, row[k]);
         }
-        out::raw(line.data(), static_cast<std::size_t>(at - line.data()));
-        out::endLine();
+        for (; j < n; j++)
+            at = putField(at, row[j]);
+        *at++ = '\n';
+        writer.commit(at);
     }
-    out::endLine();
-    out::endLine();
+    char* at = writer.room(2);
+    at[0] = '\n';
+    at[1] = '\n';
+    writer.commit(at + 2);
 }
 
 void Graph::getNeighbours(int node, bool* edgeVector, int* out) const
 {
-    const int* row = matrix[node];
+    const int* row = getRow(node);
     int k = 0;
     for (int j = 0; j < nodesCount; j++)
         if (row[j] != 0 && edgeVector[row[j] - 1])
@@ -232,14 +412,37 @@ void Graph::getNeighbours(int node, bool* edgeVector, int* out) const
 
 void Graph::print(bool* edgeVector) const
 {
-    std::vector<char> line(2 * static_cast<std::size_t>(nodesCount));
-    for (int i = 0; i < nodesCount; i++) {
-        const int* row = matrix[i];
-        for (int j = 0; j < nodesCount; j++) {
-            line[2 * j] = row[j] != 0 && edgeVector[row[j] - 1] ? '1' : '0';
-            line[2 * j + 1] = ' ';
+    const std::size_t n = static_cast<std::size_t>(nodesCount);
+    const std::size_t rowBytes = 2 * n + 1;
+    out::BlockWriter writer(rowBytes);
+    // Without branches on the flags, which follow no pattern in a dense
+    // graph. A cell without an edge looks up the first flag and ignores it;
+    // a graph without edges has no flags, so it looks up a stand-in.
+    static const bool noFlags[1] = {false};
+    const bool* flags = edgesCount > 0 ? edgeVector : noFlags;
+    auto putCell = [flags](char* at, int cell) {
+        const unsigned value = static_cast<unsigned>(cell);
+        const bool kept = (value != 0) & flags[value - (value != 0)];
+        at[0] = static_cast<char>('0' + kept);
+        at[1] = ' ';
+        return at + 2;
+    };
+    for (std::size_t i = 0; i < n; i++) {
+        const int* row = getRow(static_cast<int>(i));
+        char* at = writer.room(rowBytes);
+        std::size_t j = 0;
+        for (; j + 8 <= n; j += 8) {
+            if (noEdges(row + j)) {
+                std::memcpy(at, zeroPrintCells, 16);
+                at += 16;
+                continue;
+            }
+            for (std::size_t k = j; k < j + 8; k++)
+                at = putCell(at, row[k]);
         }
-        out::raw(line.data(), line.size());
-        out::endLine();
+        for (; j < n; j++)
+            at = putCell(at, row[j]);
+        *at++ = '\n';
+        writer.commit(at);
     }
 }

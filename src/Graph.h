@@ -20,9 +20,9 @@ public:
     Graph(const Graph&) = delete;
     Graph& operator=(const Graph&) = delete;
 
-    // Parses a whole file image. Expects an empty graph. Returns true with
-    // the graph filled, or false with the error line (without its newline)
-    // in error; in that case the graph is left empty again. Memory grows
+    // Parses a whole file image, replacing whatever the graph held. Returns
+    // true with the graph filled, or false with the error line (without its
+    // newline) in error; in that case the graph is left empty. Memory grows
     // only with what the text actually holds, never with a bare count.
     bool load(const char* data, std::size_t size, std::string& error);
 
@@ -36,7 +36,9 @@ public:
     int getNodesCount() const { return nodesCount; }
     int getEdgesCount() const { return edgesCount; }
     // Edge number in cell [i][j], 0 for none.
-    int getCell(int i, int j) const { return matrix[i][j]; }
+    int getCell(int i, int j) const { return getRow(i)[j]; }
+    // The nodesCount cells of row i, one after another.
+    const int* getRow(int i) const { return matrix + static_cast<std::size_t>(i) * nodesCount; }
 
     // Fills out (room for nodesCount entries) with the neighbours of node
     // that edgeVector selects, in increasing order, then -1 up to the end.
@@ -49,7 +51,12 @@ private:
 
     int nodesCount = 0;       // n, at least 2 once loaded
     int edgesCount = 0;       // m; edges are numbered 1..m
-    int** matrix = nullptr;   // n rows of n edge numbers, rows allocated as read
+    // The rows of n edge numbers, one after another. Only as many rows are
+    // allocated as the text could hold, so a huge count in a short file
+    // costs no more memory than the file itself.
+    int* matrix = nullptr;
+    std::size_t matrixCells = 0;  // ints allocated behind matrix
+    bool matrixMapped = false;    // taken from the system rather than new[]
 };
 
 #endif

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -118,6 +119,103 @@ TEST(GraphOutput, WideEdgeNumbersWidenTheirFields)
     std::string echo = testing::internal::GetCapturedStdout();
     // The last row ends with edges 42-46 to 45-46, then the diagonal.
     EXPECT_EQ(echo.substr(echo.size() - 22), "1029103210341035  0\n\n\n");
+}
+
+// Rows of many cells are checked and formatted eight cells at a time; a
+// fault must still be reported at its own cell, wherever it lies in a row.
+TEST(GraphLoad, LongRowsReportTheFirstBadCell)
+{
+    struct Case {
+        const char* name;
+        int row, column;  // 0-based cell whose character is replaced
+        char with;
+        const char* error;
+    };
+    // 20 nodes: cells 0-7 and 8-15 form blocks, 16-19 are the tail.
+    const Case cases[] = {
+        {"lower mark without upper edge, in a block", 13, 9, '1', "Chyba: Mezi uzly 14 a 10 nema byt hrana"},
+        {"lower 0 opposite an upper edge, in a block", 16, 15, '0', "Chyba: Mezi uzly 17 a 16 ma byt hrana"},
+        {"lower blank opposite an upper edge", 9, 8, ' ', "Chyba: Mezi uzly 10 a 9 ma byt hrana"},
+        {"lower mark in the tail", 19, 17, 'x', "Chyba: Mezi uzly 20 a 18 nema byt hrana"},
+        {"lower byte above 0x7f is no edge", 5, 0, '\x90', "Chyba: Mezi uzly 6 a 1 ma byt hrana"},
+        {"first of two faults in one row wins", 18, 3, '2', "Chyba: Mezi uzly 19 a 4 nema byt hrana"},
+    };
+    // A path 1-2-...-20 (each edge in a block or across a block boundary),
+    // plus the edge 1-6 and a second fault in row 19 after the first.
+    std::vector<std::pair<int, int>> edges = {{0, 5}};
+    for (int i = 0; i + 1 < 20; i++)
+        edges.push_back({i, i + 1});
+    const std::string base = matrixText(20, edges);
+    auto cellAt = [&](int row, int column) { return base.find('\n') + 1 + row * 40 + 2 * column; };
+    for (const auto& c : cases) {
+        std::string text = base;
+        text[cellAt(c.row, c.column)] = c.with;
+        if (c.row == 18)
+            text[cellAt(18, 10)] = '1';
+        Graph g;
+        std::string error;
+        EXPECT_FALSE(g.load(text.data(), text.size(), error)) << c.name;
+        EXPECT_EQ(error, c.error) << c.name;
+    }
+    // A row cut inside a block: the cells before the cut are still checked
+    // first, then the cut is reported.
+    std::string cut = base;
+    cut.erase(cellAt(12, 11), 2 * 20 - 1 - 2 * 11);
+    Graph g;
+    std::string error;
+    EXPECT_FALSE(g.load(cut.data(), cut.size(), error));
+    EXPECT_EQ(error, "Chyba: Radek 13 matice je prilis kratky");
+    cut[cellAt(12, 2)] = '1';
+    EXPECT_FALSE(g.load(cut.data(), cut.size(), error));
+    EXPECT_EQ(error, "Chyba: Mezi uzly 13 a 3 nema byt hrana");
+}
+
+// The numbering, the echo and the subgraph matrix, against a plain
+// cell-by-cell reading and formatting of the same text, for sizes on both
+// sides of the eight-cell blocks and with edge numbers of up to four digits.
+TEST(GraphOutput, MatchesCellByCellFormatting)
+{
+    std::mt19937 rng(11);
+    for (int n : {2, 7, 8, 9, 16, 17, 23, 50}) {
+        for (double density : {0.05, 0.5, 1.0}) {
+            const std::string text = randomGraph(rng, n, density, 0.3);
+            // Edge numbers in reading order, straight from the characters.
+            std::vector<std::vector<int>> cell(n, std::vector<int>(n, 0));
+            std::size_t rowStart = text.find('\n') + 1;
+            int m = 0;
+            for (int i = 0; i < n; i++, rowStart += 2 * n)
+                for (int j = i; j < n; j++)
+                    if (text[rowStart + 2 * j] != '0')
+                        cell[i][j] = cell[j][i] = ++m;
+            std::vector<char> flags(m + 1);
+            for (int e = 0; e < m; e++)
+                flags[e] = rng() % 2;
+            std::string echo, print;
+            for (int i = 0; i < n; i++) {
+                for (int j = 0; j < n; j++) {
+                    char field[16];
+                    std::snprintf(field, sizeof field, "%3d", cell[i][j]);
+                    echo += field;
+                    print += cell[i][j] != 0 && flags[cell[i][j] - 1] ? "1 " : "0 ";
+                }
+                echo += "\n";
+                print += "\n";
+            }
+            echo += "\n\n";
+
+            Graph g;
+            std::string error;
+            ASSERT_TRUE(g.load(text.data(), text.size(), error)) << error;
+            ASSERT_EQ(g.getEdgesCount(), m);
+            for (int i = 0; i < n; i++)
+                for (int j = 0; j < n; j++)
+                    ASSERT_EQ(g.getCell(i, j), cell[i][j]) << n << ": " << i << "," << j;
+            testing::internal::CaptureStdout();
+            g.echo();
+            g.print(reinterpret_cast<bool*>(flags.data()));
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), echo + print) << n << " nodes, density " << density;
+        }
+    }
 }
 
 } // namespace
