@@ -31,7 +31,7 @@ else()
   find_package(LAPACK)
   if(NOT LAPACK_FOUND)
     message(FATAL_ERROR "LAPACK not found: install libopenblas-serial-dev "
-      "(or liblapack-dev), e.g. with bash tools/install-deps.sh")
+      "or liblapack-dev (bash tools/install-deps.sh installs them)")
   endif()
   target_link_libraries(maxbip_deps INTERFACE LAPACK::LAPACK)
   message(STATUS "LAPACK: reference LAPACK (${LAPACK_LIBRARIES}) (OpenBLAS serial build "
@@ -42,8 +42,8 @@ endif()
 # Task scheduler: oneTBB, required.
 find_package(TBB QUIET)
 if(NOT TBB_FOUND)
-  message(FATAL_ERROR "oneTBB not found: install libtbb-dev, "
-    "e.g. with bash tools/install-deps.sh")
+  message(FATAL_ERROR "oneTBB not found: install libtbb-dev "
+    "(bash tools/install-deps.sh installs it)")
 endif()
 target_link_libraries(maxbip_deps INTERFACE TBB::tbb)
 get_target_property(tbb_location TBB::tbb LOCATION)
