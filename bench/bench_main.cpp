@@ -1,10 +1,11 @@
 // Times one search on one graph file, without the program's echo and report:
 //   maxbip-bench colouring|semidefinite|combinatorial|exhaustive FILE
-// (colouring: the engine as the program runs it; the other two force the
-// bound) prints "count seconds visited evaluations engine" on one line.
-#include "CutSearch.h"
+// (colouring: the solver as the program runs it, racing its engines where
+// that pays; the other two force one engine) prints "count seconds visited
+// evaluations engine" on one line. MAXBIP_THREADS sets the threads.
 #include "Graph.h"
 #include "Run.h"
+#include "Solver.h"
 
 #include <chrono>
 #include <cstdio>
@@ -29,13 +30,15 @@ int main(int argc, char** argv)
     const char* used = "exhaustive";
     auto start = std::chrono::steady_clock::now();
     if (engine != "exhaustive") {
-        CutSearch search(*graph);
+        SolverOptions options;
+        options.progress = false;
         if (engine != "colouring")
-            search.setSemidefinite(engine == "semidefinite");
-        used = search.semidefinite() ? "semidefinite" : "combinatorial";
-        minEdges = search.run(bestSolution);
-        visited = search.visited();
-        evaluations = search.evaluations();
+            options.engine = engine == "semidefinite" ? EngineChoice::Semidefinite : EngineChoice::Combinatorial;
+        SolverResult result = Solver(*graph, options).solve();
+        minEdges = result.count;
+        used = result.engine;
+        visited = result.visited;
+        evaluations = result.evaluations;
     } else {
         solve();
         visited = bipartitCalls;

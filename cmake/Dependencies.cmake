@@ -8,36 +8,40 @@
 add_library(maxbip_deps INTERFACE)
 
 # LAPACK. OpenBLAS's eigenvalue routines are several times faster than the
-# reference ones. Its serial build is preferred: the threaded one keeps a
-# pool of idle threads that burns time even when told to use one. Either way
-# the eigenvalue routines run on one thread.
-find_library(OPENBLAS_SERIAL_LIBRARY openblas
-  PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/openblas-serial NO_DEFAULT_PATH)
-find_library(OPENBLAS_LIBRARY openblas)
-if(OPENBLAS_SERIAL_LIBRARY)
-  target_link_libraries(maxbip_deps INTERFACE ${OPENBLAS_SERIAL_LIBRARY})
-  # The serial build shares its file name with the threaded one, so the
-  # programs look in its directory first, installed or not.
-  get_filename_component(openblas_dir ${OPENBLAS_SERIAL_LIBRARY} DIRECTORY)
-  set(CMAKE_BUILD_RPATH ${openblas_dir})
-  set(CMAKE_INSTALL_RPATH ${openblas_dir})
-  message(STATUS "LAPACK: OpenBLAS, serial build (${OPENBLAS_SERIAL_LIBRARY})")
-elseif(OPENBLAS_LIBRARY)
-  target_link_libraries(maxbip_deps INTERFACE ${OPENBLAS_LIBRARY})
-  message(STATUS "LAPACK: OpenBLAS (${OPENBLAS_LIBRARY}) (its serial build not found: "
-    "a threaded build's idle thread pool slows the semidefinite engine; "
-    "install libopenblas-serial-dev)")
+# reference ones. The engines call them from many threads at once, each call
+# on one thread, and of Debian's three builds of OpenBLAS only two survive
+# that: the serial build shares its buffers between callers and returns
+# wrong eigenvalues. The OpenMP build is preferred, as it starts no threads
+# of its own when told to use one; the pthreads build keeps a pool of idle
+# threads that costs system time. The plain library names are not looked
+# up, because Debian's alternatives may point them at the serial build.
+set(blas_root /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE})
+find_library(OPENBLAS_OPENMP_LIBRARY openblas PATHS ${blas_root}/openblas-openmp NO_DEFAULT_PATH)
+find_library(OPENBLAS_PTHREAD_LIBRARY openblas PATHS ${blas_root}/openblas-pthread NO_DEFAULT_PATH)
+find_library(REFERENCE_LAPACK_LIBRARY lapack PATHS ${blas_root}/lapack NO_DEFAULT_PATH)
+find_library(REFERENCE_BLAS_LIBRARY blas PATHS ${blas_root}/blas NO_DEFAULT_PATH)
+if(OPENBLAS_OPENMP_LIBRARY)
+  set(lapack_library ${OPENBLAS_OPENMP_LIBRARY})
+  message(STATUS "LAPACK: OpenBLAS, OpenMP build (${lapack_library})")
+elseif(OPENBLAS_PTHREAD_LIBRARY)
+  set(lapack_library ${OPENBLAS_PTHREAD_LIBRARY})
+  message(STATUS "LAPACK: OpenBLAS, pthreads build (${lapack_library}) (OpenMP build not found: "
+    "its idle thread pool costs some system time; install libopenblas-openmp-dev)")
+elseif(REFERENCE_LAPACK_LIBRARY AND REFERENCE_BLAS_LIBRARY)
+  set(lapack_library ${REFERENCE_LAPACK_LIBRARY} ${REFERENCE_BLAS_LIBRARY})
+  message(STATUS "LAPACK: reference LAPACK (${REFERENCE_LAPACK_LIBRARY}) (OpenBLAS not found: "
+    "the semidefinite engine runs several times slower; install libopenblas-openmp-dev)")
 else()
-  find_package(LAPACK)
-  if(NOT LAPACK_FOUND)
-    message(FATAL_ERROR "LAPACK not found: install libopenblas-serial-dev "
-      "or liblapack-dev (bash tools/install-deps.sh installs them)")
-  endif()
-  target_link_libraries(maxbip_deps INTERFACE LAPACK::LAPACK)
-  message(STATUS "LAPACK: reference LAPACK (${LAPACK_LIBRARIES}) (OpenBLAS serial build "
-    "not found: the semidefinite engine runs several times slower; "
-    "install libopenblas-serial-dev)")
+  message(FATAL_ERROR "LAPACK not found: install libopenblas-openmp-dev "
+    "or liblapack-dev (bash tools/install-deps.sh installs them)")
 endif()
+target_link_libraries(maxbip_deps INTERFACE ${lapack_library})
+# The builds share their file names, so the programs look in the chosen
+# one's directory first, installed or not.
+list(GET lapack_library 0 lapack_first)
+get_filename_component(lapack_dir ${lapack_first} DIRECTORY)
+set(CMAKE_BUILD_RPATH ${lapack_dir})
+set(CMAKE_INSTALL_RPATH ${lapack_dir})
 
 # Task scheduler: oneTBB, required.
 find_package(TBB QUIET)

@@ -1,6 +1,6 @@
 #include "Run.h"
 
-#include "CutSearch.h"
+#include "Solver.h"
 #include "Output.h"
 #include "StackGraph.h"
 
@@ -103,10 +103,12 @@ void solve()
     }
 }
 
-void solveByColouring()
+void solveExactly()
 {
-    CutSearch search(*graph);
-    minEdges = search.run(bestSolution);
+    SolverResult result = Solver(*graph).solve();
+    for (int k = 0; k < graph->getEdgesCount(); k++)
+        bestSolution[k] = result.flags[k] != 0;
+    minEdges = result.count;
 }
 
 void printBestSolution()

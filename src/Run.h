@@ -31,9 +31,9 @@ bool isBipartit(bool* edgeVector);
 // bipartite subgraph of its visiting order, and its size in minEdges.
 void solve();
 
-// The same answer as solve(), found by the colouring search (CutSearch),
-// which is faster by orders of magnitude.
-void solveByColouring();
+// The same answer as solve(), found by the solver's engines on every
+// thread allowed, faster by orders of magnitude.
+void solveExactly();
 
 // Writes the edge count, the flag line and the subgraph's matrix.
 void printBestSolution();

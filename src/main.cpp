@@ -24,7 +24,7 @@ int main(int argc, char** argv)
     createRunState();
 
     std::time_t start = std::time(nullptr);
-    solveByColouring();
+    solveExactly();
     std::time_t end = std::time(nullptr);
 
     printBestSolution();

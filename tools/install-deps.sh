@@ -21,7 +21,9 @@ deps=(
   # The reference build has a directory of its own; /usr/lib/*/liblapack.so
   # may be OpenBLAS's, through the alternatives system.
   "liblapack-dev          file:/usr/lib/*/lapack/liblapack.so"
-  "libopenblas-serial-dev file:/usr/lib/*/openblas-serial/libopenblas.so"
+  # OpenBLAS's OpenMP build: its routines may be called from many threads at
+  # once, which its serial build does not survive.
+  "libopenblas-openmp-dev file:/usr/lib/*/openblas-openmp/libopenblas.so"
   "liblapacke-dev         file:/usr/include/lapacke.h"
   "libtbb-dev             file:/usr/lib/*/cmake/TBB/TBBConfig.cmake"
   "coinor-libclp-dev      file:/usr/include/coin/ClpSimplex.hpp"

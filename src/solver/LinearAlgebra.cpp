@@ -6,10 +6,10 @@ extern "C" void openblas_set_num_threads(int) __attribute__((weak));
 
 void useOneLinearAlgebraThread()
 {
-    static const bool done = [] {
-        if (openblas_set_num_threads)
-            openblas_set_num_threads(1);
-        return true;
-    }();
-    (void)done;
+    thread_local bool done = false;
+    if (done)
+        return;
+    done = true;
+    if (openblas_set_num_threads)
+        openblas_set_num_threads(1);
 }

@@ -1,6 +1,7 @@
 #include "SemidefiniteBound.h"
 
 #include "LinearAlgebra.h"
+#include "SearchControl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -182,8 +183,9 @@ void SemidefiniteBound::separate(int size, State& state, int room)
     }
 }
 
-double SemidefiniteBound::bound(int size, State& state, double stopBelow, int maxEvaluations)
+double SemidefiniteBound::bound(int size, State& state, double stopBelow, int maxEvaluations, SearchControl* control)
 {
+    useOneLinearAlgebraThread();
     const int n = size;
     const double leastRegulariser = leastRegulariserTimesSquare / (static_cast<double>(n) * n);
     if (state.regulariser <= 0) {
@@ -200,6 +202,13 @@ double SemidefiniteBound::bound(int size, State& state, double stopBelow, int ma
     }
     regulariser_ = state.regulariser;
     const long long stopAt = evaluations_ + maxEvaluations;
+    // Out of evaluations, or told from outside to stop: every point so far
+    // gave a valid bound, so the least of them is returned as it stands.
+    bool interrupted = false;
+    auto spent = [&] {
+        interrupted = interrupted || (control && control->checkpoint());
+        return interrupted || evaluations_ >= stopAt;
+    };
     double best = HUGE_VAL;
     lagrangian_ = HUGE_VAL;
 
@@ -212,7 +221,7 @@ double SemidefiniteBound::bound(int size, State& state, double stopBelow, int ma
         best = std::min({best, f, lagrangian_});
         int stored = 0, newest = -1;
         double start = f;
-        for (int iteration = 0; iteration < 200 && best >= stopBelow && evaluations_ < stopAt; iteration++) {
+        for (int iteration = 0; iteration < 200 && best >= stopBelow && !spent(); iteration++) {
             // Variables at 0 whose gradient pushes them further down stay put.
             for (std::size_t i = 0; i < dim; i++) {
                 free_[i] = !(i >= static_cast<std::size_t>(n) && x_[i] <= 0 && g_[i] > 0);
@@ -268,7 +277,7 @@ double SemidefiniteBound::bound(int size, State& state, double stopBelow, int ma
             // Backtracking along the projected path.
             double step = 1, trial = f;
             bool moved = false;
-            for (int tries = 0; tries < 20 && evaluations_ < stopAt; tries++) {
+            for (int tries = 0; tries < 20 && !spent(); tries++) {
                 double decrease = 0;
                 for (std::size_t i = 0; i < dim; i++) {
                     double v = x_[i] + step * direction_[i];
@@ -315,7 +324,7 @@ double SemidefiniteBound::bound(int size, State& state, double stopBelow, int ma
             }
         state.triangles.resize(kept);
         state.z.resize(kept);
-        if (best < stopBelow || evaluations_ >= stopAt)
+        if (best < stopBelow || spent())
             break;
         // The primal matrix of the last evaluation guides the next round.
         evaluate(n, state, x_.data(), g_.data());

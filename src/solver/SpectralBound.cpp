@@ -59,6 +59,7 @@ double SpectralBound::evaluate(int size, const double* v)
 
 double SpectralBound::minimise(int size, double* v, double stopBelow, int maxSteps)
 {
+    useOneLinearAlgebraThread();
     const int n = size;
     for (int i = 0; i < n; i++) {
         const double* w = &weights_[static_cast<std::size_t>(i) * maxSize_];

@@ -3,6 +3,8 @@
 
 #include <vector>
 
+class SearchControl;
+
 // Upper bound on the largest cut of a weighted graph (any sign of weight)
 // from the semidefinite relaxation with triangle inequalities:
 //
@@ -43,9 +45,10 @@ public:
     int stride() const { return maxSize_; }
 
     // Improves the state for the current weights and returns the least
-    // valid bound found. Stops once the bound is below stopBelow, or after
-    // about maxEvaluations eigenvalue decompositions.
-    double bound(int size, State& state, double stopBelow, int maxEvaluations);
+    // valid bound found. Stops once the bound is below stopBelow, after
+    // about maxEvaluations eigenvalue decompositions, or when control (if
+    // any) says so at one of its checkpoints, one per decomposition.
+    double bound(int size, State& state, double stopBelow, int maxEvaluations, SearchControl* control = nullptr);
 
     long long evaluations() const { return evaluations_; }
 

@@ -1,4 +1,4 @@
-#include "CutSearch.h"
+#include "Solver.h"
 #include "TestSupport.h"
 
 #include <random>
@@ -32,12 +32,10 @@ TEST_F(Colouring, MatchesTheExhaustiveSearch)
         std::vector<bool> reference(bestSolution, bestSolution + graph->getEdgesCount());
         int referenceCount = minEdges;
 
-        std::vector<char> flags(graph->getEdgesCount() + 1);
-        CutSearch search(*graph);
-        int count = search.run(reinterpret_cast<bool*>(flags.data()));
-        ASSERT_EQ(count, referenceCount) << text;
+        SolverResult result = Solver(*graph).solve();
+        ASSERT_EQ(result.count, referenceCount) << text;
         for (int k = 0; k < graph->getEdgesCount(); k++)
-            ASSERT_EQ(flags[k] != 0, reference[k]) << text << "edge " << k + 1;
+            ASSERT_EQ(result.flags[k] != 0, reference[k]) << text << "edge " << k + 1;
     }
     EXPECT_EQ(compared, 3000);
 }
@@ -52,7 +50,7 @@ TEST_F(Colouring, MatchesBruteForceOnLargerGraphs)
         useGraph(text);
         int best;
         std::vector<bool> expected = bruteForceBest(*graph, best);
-        solveByColouring();
+        solveExactly();
         ASSERT_EQ(minEdges, best) << text;
         EXPECT_TRUE(checkBipartite(*graph, bestSolution)) << text;
         for (int k = 0; k < graph->getEdgesCount(); k++)
@@ -73,18 +71,17 @@ TEST_F(Colouring, RelaxationBoundsKeepTheAnswer)
         useGraph(text);
         int best;
         std::vector<bool> expected = bruteForceBest(*graph, best);
-        std::vector<char> flags(graph->getEdgesCount() + 1);
-        CutSearch search(*graph);
-        if (semidefinite)
-            search.setSemidefinite(true);
-        else
-            search.setSpectralFrom(3);
-        ASSERT_EQ(search.run(reinterpret_cast<bool*>(flags.data())), best) << text;
+        SolverOptions options;
+        options.engine = semidefinite ? EngineChoice::Semidefinite : EngineChoice::Combinatorial;
+        if (!semidefinite)
+            options.spectralFrom = 3;
+        SolverResult result = Solver(*graph, options).solve();
+        ASSERT_EQ(result.count, best) << text;
         if (!semidefinite || n > 11) {
-            EXPECT_GT(search.evaluations(), 0) << text;
+            EXPECT_GT(result.evaluations, 0) << text;
         }
         for (int k = 0; k < graph->getEdgesCount(); k++)
-            ASSERT_EQ(flags[k] != 0, expected[k]) << text << "edge " << k + 1;
+            ASSERT_EQ(result.flags[k] != 0, expected[k]) << text << "edge " << k + 1;
     }
 }
 
@@ -129,16 +126,16 @@ TEST_F(Colouring, PublishedOptima)
     };
     for (const auto& c : cases) {
         useGraph(c.text);
-        solveByColouring();
+        solveExactly();
         EXPECT_EQ(minEdges, c.count) << c.name;
         EXPECT_TRUE(checkBipartite(*graph, bestSolution)) << c.name;
         // The semidefinite search on the same graphs, flags included.
-        std::vector<char> flags(graph->getEdgesCount() + 1);
-        CutSearch search(*graph);
-        search.setSemidefinite(true);
-        EXPECT_EQ(search.run(reinterpret_cast<bool*>(flags.data())), c.count) << c.name;
+        SolverOptions options;
+        options.engine = EngineChoice::Semidefinite;
+        SolverResult result = Solver(*graph, options).solve();
+        EXPECT_EQ(result.count, c.count) << c.name;
         for (int k = 0; k < graph->getEdgesCount(); k++)
-            ASSERT_EQ(flags[k] != 0, bestSolution[k]) << c.name << " edge " << k + 1;
+            ASSERT_EQ(result.flags[k] != 0, bestSolution[k]) << c.name << " edge " << k + 1;
     }
 }
 

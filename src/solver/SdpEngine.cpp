@@ -1,0 +1,450 @@
+#include "SdpEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Problems with this many free nodes or fewer are cheaper to enumerate than
+// to bound.
+const int enumerateUpTo = 10;
+// Eigenvalue decompositions for the bound: more at the root, whose
+// multipliers every later node inherits (2500 there took the 60-node
+// benchmark graphs from 124 s to 94 s; 6000 gained nothing more).
+const int rootEvaluations = 2500;
+const int nodeEvaluations = 600;
+// The first pass at the root, before any cut is known.
+const int roughEvaluations = 60;
+// Hyperplane roundings per search node.
+const int rootRoundings = 20;
+const int nodeRoundings = 2;
+
+// Slack that makes a bound within rounding error of an integer count as the
+// next one up, so that floating-point error never cuts off an optimum.
+double tolerance(double value)
+{
+    return 1e-6 * (1.0 + std::fabs(value));
+}
+
+} // namespace
+
+struct SdpEngine::Worker {
+    explicit Worker(int n, unsigned seed)
+        : bound(std::max(n, 1)), fixed(n, -1), position(n, -1), weights(static_cast<std::size_t>(n) * n, 0),
+          states(n + 1), x(n, 0), bestX(n, 0), flipGain(n, 0), projection(n, 0.0), random(seed), mapTo(n, 0),
+          mapSign(n, 1), side(n, 0)
+    {
+        free.reserve(n);
+    }
+
+    SemidefiniteBound bound;             // relaxation workspace, n nodes
+    std::vector<int> fixed;              // by group: side relative to the terminal, -1 while free
+    int size = 0;                        // nodes of the current problem
+    std::vector<int> free;               // free groups, in problem order
+    std::vector<int> position;           // by free group: its problem node
+    std::vector<int> weights;            // current problem, size x size
+    int constant = 0;                    // cut value the fixings contribute
+    std::vector<SemidefiniteBound::State> states;  // by depth: multipliers
+    std::vector<int> x, bestX, flipGain; // rounding workspace, by problem node
+    std::vector<double> projection;      // by problem node
+    std::mt19937 random;                 // fixed seed per thread
+    std::vector<int> mapTo, mapSign;     // remap(): old node to new node, and sign
+    std::vector<int> side;               // a colouring by node, for offers
+    long long visited = 0;               // search nodes visited
+};
+
+SdpEngine::SdpEngine(CutGraph& graph) : n_(graph.n), adjacency_(graph.matrix())
+{
+    groupWeights_.assign(static_cast<std::size_t>(n_) * n_, 0);
+    lastGroup_.assign(n_, 0);
+    lastParity_.assign(n_, 0);
+}
+
+SdpEngine::~SdpEngine() = default;
+
+long long SdpEngine::visited() const
+{
+    long long total = 0;
+    for (const auto& w : workers_)
+        total += w ? w->visited : 0;
+    return total;
+}
+
+long long SdpEngine::evaluations() const
+{
+    long long total = 0;
+    for (const auto& w : workers_)
+        total += w ? w->bound.evaluations() : 0;
+    return total;
+}
+
+SdpEngine::Worker& SdpEngine::worker()
+{
+    return *workers_[TaskTree::slot()];
+}
+
+void SdpEngine::makeWorkers()
+{
+    const int threads = std::max(tbb::this_task_arena::max_concurrency(), 1);
+    if (static_cast<int>(workers_.size()) < threads)
+        workers_.resize(threads);
+    for (std::size_t k = 0; k < workers_.size(); k++)
+        if (!workers_[k])
+            workers_[k] = std::make_unique<Worker>(n_, 20061 + static_cast<unsigned>(k));
+}
+
+Outcome SdpEngine::search(const Query& query, Incumbent& best, SearchControl& control)
+{
+    makeWorkers();
+    query_ = &query;
+    const int groups = query.groups;
+    std::fill(groupWeights_.begin(), groupWeights_.begin() + static_cast<std::size_t>(groups) * groups, 0);
+    groupConstant_ = 0;
+    for (int u = 0; u < n_; u++)
+        for (int v = u + 1; v < n_; v++) {
+            if (!adjacency_[static_cast<std::size_t>(u) * n_ + v])
+                continue;
+            int a = query.group[u], b = query.group[v];
+            int odd = query.parity[u] ^ query.parity[v];
+            // An edge between members of unlike parity is cut exactly when
+            // their groups share a side: a constant edge less a cut one.
+            groupConstant_ += odd;
+            if (a != b) {
+                groupWeights_[static_cast<std::size_t>(a) * groups + b] += odd ? -1 : 1;
+                groupWeights_[static_cast<std::size_t>(b) * groups + a] += odd ? -1 : 1;
+            }
+        }
+    incumbent_ = &best;
+    control_ = &control;
+    ended_ = false;
+    Worker& root = worker();
+    std::fill(root.fixed.begin(), root.fixed.begin() + groups, -1);
+    root.fixed[0] = 0;
+    // A search under more constraints than the last one starts from its
+    // root multipliers; any other starts cold.
+    warm_ = inheritRoot(root, query);
+    if (!warm_)
+        root.states[0].regulariser = 0;
+    rootBounded_ = false;
+    if (best.value() < query.stopAt) {
+        TaskTree tree(control);
+        tree_ = &tree;
+        branch(root, 0);
+        tree.wait();
+        tree_ = nullptr;
+    }
+    // Only a root that was bounded has multipliers to pass on.
+    lastGroups_ = 0;
+    if (rootBounded_) {
+        rootState_ = root.states[0];
+        std::copy(query.group, query.group + n_, lastGroup_.begin());
+        std::copy(query.parity, query.parity + n_, lastParity_.begin());
+        lastGroups_ = groups;
+    }
+    return control.stopped() ? Outcome::Stopped : Outcome::Proved;
+}
+
+int SdpEngine::contract(Worker& w)
+{
+    const int g = query_->groups;
+    w.free.clear();
+    for (int a = 1; a < g; a++)
+        if (w.fixed[a] < 0) {
+            w.position[a] = static_cast<int>(w.free.size()) + 1;
+            w.free.push_back(a);
+        }
+    const int m = static_cast<int>(w.free.size()) + 1;
+    w.size = m;
+    w.constant = groupConstant_;
+    std::fill(w.weights.begin(), w.weights.begin() + m, 0);
+    for (int a = 0; a < g; a++) {
+        if (w.fixed[a] < 0)
+            continue;
+        const int* row = &groupWeights_[static_cast<std::size_t>(a) * g];
+        // Fixed groups among themselves: cut or not, for good.
+        for (int b = a + 1; b < g; b++)
+            if (w.fixed[b] >= 0 && w.fixed[b] != w.fixed[a])
+                w.constant += row[b];
+        // A fixed group on the far side cuts its edges to a free group that
+        // joins the terminal: they count now, and the free group's link to
+        // the terminal loses them.
+        for (int k = 1; k < m; k++) {
+            int weight = row[w.free[k - 1]];
+            if (w.fixed[a] == 0) {
+                w.weights[k] += weight;
+            } else {
+                w.weights[k] -= weight;
+                w.constant += weight;
+            }
+        }
+    }
+    for (int k = 1; k < m; k++) {
+        w.weights[static_cast<std::size_t>(k) * m] = w.weights[k];
+        const int* row = &groupWeights_[static_cast<std::size_t>(w.free[k - 1]) * g];
+        int* out = &w.weights[static_cast<std::size_t>(k) * m];
+        for (int l = 1; l < m; l++)
+            out[l] = row[w.free[l - 1]];
+    }
+    return m - 1;
+}
+
+bool SdpEngine::offer(Worker& w, const int* x, int value)
+{
+    if (value <= incumbent_->value())
+        return false;
+    for (int v = 0; v < n_; v++) {
+        int a = query_->group[v];
+        int s = w.fixed[a] >= 0 ? w.fixed[a] : x[w.position[a]] ^ x[0];
+        w.side[v] = s ^ query_->parity[v];
+    }
+    if (incumbent_->offer(value, w.side.data()) && value >= query_->stopAt) {
+        ended_.store(true, std::memory_order_relaxed);
+        return true;
+    }
+    return false;
+}
+
+bool SdpEngine::enumerate(Worker& w)
+{
+    const int m = w.size;
+    const int freeCount = m - 1;
+    std::fill(w.x.begin(), w.x.begin() + m, 0);
+    int value = w.constant, bestValue = w.constant;
+    std::copy(w.x.begin(), w.x.begin() + m, w.bestX.begin());
+    // Gray code: each step flips one node, whose effect is its weight to
+    // nodes on its side less its weight to the other side.
+    for (unsigned long step = 1; step < (1UL << freeCount); step++) {
+        int node = 1 + __builtin_ctzl(step);
+        const int* row = &w.weights[static_cast<std::size_t>(node) * m];
+        int delta = 0;
+        for (int j = 0; j < m; j++)
+            delta += w.x[j] == w.x[node] ? row[j] : -row[j];
+        w.x[node] ^= 1;
+        value += delta;
+        if (value > bestValue) {
+            bestValue = value;
+            std::copy(w.x.begin(), w.x.begin() + m, w.bestX.begin());
+        }
+    }
+    return offer(w, w.bestX.data(), bestValue);
+}
+
+int SdpEngine::improve(Worker& w, int* x)
+{
+    const int m = w.size;
+    int value = w.constant;
+    for (int i = 0; i < m; i++) {
+        const int* row = &w.weights[static_cast<std::size_t>(i) * m];
+        int gain = 0;
+        for (int j = 0; j < m; j++) {
+            gain += x[i] == x[j] ? row[j] : -row[j];
+            if (j > i && x[i] != x[j])
+                value += row[j];
+        }
+        w.flipGain[i] = gain;
+    }
+    // The terminal stays put: flipping it is flipping all the others.
+    for (;;) {
+        int pick = -1;
+        for (int i = 1; i < m; i++)
+            if (w.flipGain[i] > 0 && (pick < 0 || w.flipGain[i] > w.flipGain[pick]))
+                pick = i;
+        if (pick < 0)
+            return value;
+        value += w.flipGain[pick];
+        x[pick] ^= 1;
+        const int* row = &w.weights[static_cast<std::size_t>(pick) * m];
+        for (int j = 0; j < m; j++)
+            w.flipGain[j] += x[j] == x[pick] ? 2 * row[j] : -2 * row[j];
+        w.flipGain[pick] = -w.flipGain[pick];
+    }
+}
+
+bool SdpEngine::round(Worker& w, int tries)
+{
+    const int m = w.size;
+    const double* values = w.bound.eigenvalues();
+    const double* vectors = w.bound.eigenvectors();
+    const int rank = w.bound.positiveCount();
+    if (rank == 0)
+        return false;  // X = 0: nothing to round
+    std::normal_distribution<double> normal(0.0, 1.0);
+    for (int t = 0; t < tries; t++) {
+        std::fill(w.projection.begin(), w.projection.begin() + m, 0.0);
+        for (int k = 0; k < rank; k++) {
+            double r = normal(w.random) * std::sqrt(values[k]);
+            const double* q = &vectors[static_cast<std::size_t>(k) * m];
+            for (int i = 0; i < m; i++)
+                w.projection[i] += r * q[i];
+        }
+        for (int i = 0; i < m; i++)
+            w.x[i] = (w.projection[i] < 0) != (w.projection[0] < 0);
+        int value = improve(w, w.x.data());
+        if (offer(w, w.x.data(), value))
+            return true;
+    }
+    return false;
+}
+
+void SdpEngine::remap(const Worker& w, const SemidefiniteBound::State& from, int fromSize, int toSize,
+                      SemidefiniteBound::State& to)
+{
+    to.regulariser = from.regulariser;
+    to.y.assign(toSize, 0.0);
+    for (int i = 0; i < fromSize; i++)
+        to.y[w.mapTo[i]] += from.y[i];
+    to.triangles.clear();
+    to.z.clear();
+    for (std::size_t t = 0; t < from.triangles.size(); t++) {
+        const SemidefiniteBound::Triangle& a = from.triangles[t];
+        const int node[3] = {w.mapTo[a.i], w.mapTo[a.j], w.mapTo[a.k]};
+        // A triangle two of whose nodes have merged has lost a side.
+        if (node[0] == node[1] || node[0] == node[2] || node[1] == node[2])
+            continue;
+        const int flip[3] = {w.mapSign[a.i], w.mapSign[a.j], w.mapSign[a.k]};
+        // Pair signs by the pair's two positions, then the nodes sorted.
+        int pairSign[3][3];
+        pairSign[0][1] = pairSign[1][0] = a.s[0] * flip[0] * flip[1];
+        pairSign[0][2] = pairSign[2][0] = a.s[1] * flip[0] * flip[2];
+        pairSign[1][2] = pairSign[2][1] = a.s[2] * flip[1] * flip[2];
+        int p[3] = {0, 1, 2};
+        std::sort(p, p + 3, [&](int x, int y) { return node[x] < node[y]; });
+        to.triangles.push_back({node[p[0]], node[p[1]], node[p[2]],
+                                {static_cast<signed char>(pairSign[p[0]][p[1]]),
+                                 static_cast<signed char>(pairSign[p[0]][p[2]]),
+                                 static_cast<signed char>(pairSign[p[1]][p[2]])}});
+        to.z.push_back(from.z[t]);
+    }
+}
+
+bool SdpEngine::inheritRoot(Worker& w, const Query& query)
+{
+    if (lastGroups_ == 0)
+        return false;
+    // Every earlier group must lie inside one new group at one parity.
+    std::fill(w.mapTo.begin(), w.mapTo.begin() + lastGroups_, -1);
+    for (int v = 0; v < n_; v++) {
+        int a = lastGroup_[v];
+        int sign = (lastParity_[v] ^ query.parity[v]) ? -1 : 1;
+        if (w.mapTo[a] < 0) {
+            w.mapTo[a] = query.group[v];
+            w.mapSign[a] = sign;
+        } else if (w.mapTo[a] != query.group[v] || w.mapSign[a] != sign) {
+            return false;
+        }
+    }
+    remap(w, rootState_, lastGroups_, query.groups, w.states[0]);
+    return true;
+}
+
+bool SdpEngine::ending(Worker& w)
+{
+    if (ended_.load(std::memory_order_relaxed))
+        return true;
+    if (control_->checkpoint()) {
+        ended_.store(true, std::memory_order_relaxed);
+        return true;
+    }
+    (void)w;
+    return false;
+}
+
+void SdpEngine::resume(Subproblem& task)
+{
+    Worker& w = worker();
+    const int groups = query_->groups;
+    for (int a = 0; a < groups; a++)
+        w.fixed[a] = task.fixed[a];
+    // The parent's bound may prune by now: the incumbent has moved on.
+    if (task.parentBound + tolerance(task.parentBound) < incumbent_->value() + 1)
+        return;
+    w.states[task.depth] = std::move(task.state);
+    branch(w, task.depth);
+}
+
+bool SdpEngine::branch(Worker& w, int depth)
+{
+    w.visited++;
+    if (ending(w))
+        return true;
+    const int freeCount = contract(w);
+    if (freeCount <= enumerateUpTo)
+        return enumerate(w);
+    const int m = w.size;
+    const int constant = w.constant;
+    double* weights = w.bound.weights();
+    const int stride = w.bound.stride();
+    for (int i = 0; i < m; i++)
+        for (int j = 0; j < m; j++)
+            weights[static_cast<std::size_t>(i) * stride + j] = w.weights[static_cast<std::size_t>(i) * m + j];
+
+    // The bound prunes once it shows no cut beats the incumbent.
+    auto prunes = [&](double value) {
+        return constant + value + tolerance(constant + value) < incumbent_->value() + 1;
+    };
+    auto goal = [&]() { return incumbent_->value() + 1 - constant - tolerance(incumbent_->value() + 1.0); };
+    double value;
+    if (depth == 0)
+        rootBounded_ = true;
+    if (depth == 0 && !warm_) {
+        // A rough first pass gives the roundings a matrix to work from, so
+        // that the rest of the bound aims at a real cut.
+        value = w.bound.bound(m, w.states[0], -HUGE_VAL, roughEvaluations, control_);
+        if (round(w, rootRoundings))
+            return true;
+        value = std::min(value, w.bound.bound(m, w.states[0], goal(), rootEvaluations, control_));
+    } else {
+        value = w.bound.bound(m, w.states[depth], goal(), depth == 0 ? rootEvaluations : nodeEvaluations, control_);
+        if (!prunes(value) && round(w, nodeRoundings))
+            return true;
+    }
+    if (prunes(value))
+        return false;
+    if (ending(w))
+        return true;
+
+    // Branch on the free node the relaxation is surest of, its likelier
+    // side first: on the 60-node benchmark graphs that needs fewer
+    // evaluations than branching on the least sure one.
+    const double* X = w.bound.primal();
+    int k = 1;
+    for (int i = 2; i < m; i++)
+        if (std::fabs(X[i]) > std::fabs(X[k]))
+            k = i;
+    const int a = w.free[k - 1];
+    const int first = X[k] >= 0 ? 0 : 1;
+    // The child's problem is this one with node k merged into the terminal,
+    // the nodes after k moving up one.
+    auto mapChild = [&](int s) {
+        for (int i = 0; i < m; i++) {
+            w.mapTo[i] = i == k ? 0 : i < k ? i : i - 1;
+            w.mapSign[i] = i == k && s == 1 ? -1 : 1;
+        }
+    };
+    bool shared = false;
+    if (tree_->wantsWork()) {
+        // The second child goes to another thread with what it starts from.
+        const int s = 1 - first;
+        auto task = std::make_unique<Subproblem>();
+        task->fixed.assign(w.fixed.begin(), w.fixed.begin() + query_->groups);
+        task->fixed[a] = static_cast<signed char>(s);
+        task->depth = depth + 1;
+        task->parentBound = constant + value;
+        mapChild(s);
+        remap(w, w.states[depth], m, m - 1, task->state);
+        tree_->spawn([this, task = std::move(task)] { resume(*task); });
+        shared = true;
+    }
+    for (int s : {first, 1 - first}) {
+        if (prunes(value))
+            return false;
+        w.fixed[a] = s;
+        mapChild(s);
+        remap(w, w.states[depth], m, m - 1, w.states[depth + 1]);
+        bool stop = branch(w, depth + 1);
+        w.fixed[a] = -1;
+        if (stop || shared)
+            return stop;
+    }
+    return false;
+}

@@ -1,0 +1,165 @@
+#include "Solver.h"
+
+#include "ColouringEngine.h"
+#include "ParityGroups.h"
+#include "SdpEngine.h"
+#include "Threads.h"
+
+#include <oneapi/tbb/global_control.h>
+#include <oneapi/tbb/task_arena.h>
+
+#include <atomic>
+#include <climits>
+#include <thread>
+
+namespace {
+
+// Graphs this small are solved by the colouring search in well under a
+// millisecond; racing would only cost the other engine's set-up.
+const int raceFrom = 24;
+// The semidefinite workspace grows with the square of the node count, its
+// cost with the cube.
+const int maxSemidefiniteNodes = 400;
+
+} // namespace
+
+Solver::Solver(const Graph& graph, const SolverOptions& options)
+    : graph_(graph), options_(options), threads_(options.threads > 0 ? options.threads : configuredThreads()),
+      best_(graph.getNodesCount()), decision_(graph.getNodesCount()),
+      progress_(2, false)
+{
+    if (!options_.progress)
+        progress_.stop();
+}
+
+Solver::~Solver() = default;
+
+Engine& Solver::combinatorial()
+{
+    if (!combinatorial_) {
+        auto engine = std::make_unique<ColouringEngine>(graph_);
+        if (options_.spectralFrom >= 0)
+            engine->setSpectralFrom(options_.spectralFrom);
+        combinatorial_ = std::move(engine);
+    }
+    return *combinatorial_;
+}
+
+Engine& Solver::semidefinite()
+{
+    if (!semidefinite_)
+        semidefinite_ = std::make_unique<SdpEngine>(graph_);
+    return *semidefinite_;
+}
+
+bool Solver::runAlone(Engine& engine, const Query& query, Incumbent& best, int threads)
+{
+    SearchControl control(&progress_);
+    tbb::task_arena arena(threads);
+    Outcome outcome = arena.execute([&] { return engine.search(query, best, control); });
+    return outcome == Outcome::Proved;
+}
+
+Engine& Solver::solveSize()
+{
+    const int n = graph_.n;
+    std::vector<int> group(n), parity(n, 0);
+    for (int v = 0; v < n; v++)
+        group[v] = v;
+    const Query query{group.data(), parity.data(), n, INT_MAX};
+    best_.reset(-1);
+    progress_.sizePhase();
+    progress_.watch(&best_);
+
+    EngineChoice choice = options_.engine;
+    if (choice == EngineChoice::Race && (n < raceFrom || n > maxSemidefiniteNodes))
+        choice = EngineChoice::Combinatorial;
+    if (choice != EngineChoice::Race) {
+        Engine& engine = choice == EngineChoice::Combinatorial ? combinatorial() : semidefinite();
+        runAlone(engine, query, best_, threads_);
+        return engine;
+    }
+
+    // The race: both engines on one question with one incumbent, so that
+    // each prunes with the other's cuts. Either's proof settles it.
+    Engine* engines[2] = {&combinatorial(), &semidefinite()};
+    const int share[2] = {std::max(1, (threads_ + 1) / 2), std::max(1, threads_ / 2)};
+    TimeShare turns;
+    TimeShare* shared = threads_ == 1 ? &turns : nullptr;
+    SearchControl control[2] = {SearchControl(&progress_, shared, 0), SearchControl(&progress_, shared, 1)};
+    std::atomic<int> winner{-1};
+    auto run = [&](int k) {
+        if (shared)
+            shared->begin(k);
+        tbb::task_arena arena(share[k]);
+        Outcome outcome = arena.execute([&] { return engines[k]->search(query, best_, control[k]); });
+        int none = -1;
+        if (outcome == Outcome::Proved && winner.compare_exchange_strong(none, k))
+            control[1 - k].stop();
+        if (shared)
+            shared->end(k);
+    };
+    std::thread second(run, 1);
+    run(0);
+    second.join();
+    return *engines[winner.load()];
+}
+
+SolverResult Solver::solve()
+{
+    tbb::global_control limit(tbb::global_control::max_allowed_parallelism, static_cast<std::size_t>(threads_));
+    SolverResult result;
+    const int m = static_cast<int>(graph_.edges.size());
+    result.flags.assign(m, 0);
+    const int n = graph_.n;
+    if (n == 0)
+        return result;
+    Engine& engine = solveSize();
+    result.engine = engine.name();
+    const int best = best_.value();
+    std::vector<int> side = best_.side();
+
+    if (best > 0) {
+        // side always holds a largest cut that meets every choice so far (a
+        // question answered no leaves it alone), so an edge it already cuts
+        // is kept without a search.
+        ParityGroups choices(n);
+        std::vector<int> group, parity;
+        for (int e = 0; e < m; e++) {
+            progress_.flagPhase(e, m);
+            int u = graph_.edges[e].u, v = graph_.edges[e].v;
+            // Self-loops are never kept, and an edge inside a group is
+            // decided by the choices already made.
+            if (u == v || choices.together(u, v))
+                continue;
+            int linked = choices.unite(u, v, 1);
+            if (side[u] != side[v])
+                continue;
+            const int groups = choices.number(group, parity);
+            const Query query{group.data(), parity.data(), groups, best};
+            decision_.reset(best - 1);
+            progress_.watch(&decision_);
+            progress_.clearBound();
+            runAlone(engine, query, decision_, threads_);
+            if (decision_.found()) {
+                side = decision_.side();
+                continue;
+            }
+            // No largest cut keeps this edge: its ends go to one side.
+            choices.undo(linked);
+            choices.unite(u, v, 0);
+        }
+    }
+    for (int e = 0; e < m; e++) {
+        int u = graph_.edges[e].u, v = graph_.edges[e].v;
+        result.flags[e] = u != v && side[u] != side[v];
+    }
+    result.count = std::max(best, 0);
+    progress_.stop();
+    for (const auto* e : {combinatorial_.get(), semidefinite_.get()})
+        if (e) {
+            result.visited += e->visited();
+            result.evaluations += e->evaluations();
+        }
+    return result;
+}

@@ -1,0 +1,71 @@
+#ifndef MAXBIP_SOLVER_H
+#define MAXBIP_SOLVER_H
+
+#include "CutGraph.h"
+#include "Engine.h"
+#include "Graph.h"
+#include "Incumbent.h"
+#include "Progress.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// Which engine answers: the race picks per graph; the others force one
+// (tests and benchmarks).
+enum class EngineChoice { Race, Combinatorial, Semidefinite };
+
+struct SolverOptions {
+    int threads = 0;                          // 0: configuredThreads()
+    EngineChoice engine = EngineChoice::Race;
+    int spectralFrom = -1;                    // >= 0: the colouring engine's eigenvalue bound from this many nodes
+    bool progress = true;                     // status line on a terminal standard error
+};
+
+struct SolverResult {
+    int count = 0;                  // edges of a largest bipartite subgraph
+    std::vector<char> flags;        // by edge: kept (1) or not, the greatest such line
+    const char* engine = "";        // the engine that answered
+    long long visited = 0;          // search nodes of every engine
+    long long evaluations = 0;      // eigenvalue decompositions of every engine
+};
+
+// The exact answer for one graph, on every thread allowed:
+//
+//  1. The size: the largest cut. Where it is not clear which engine is
+//     faster, the colouring search and the semidefinite search race on it,
+//     each on its share of the threads (or, on one thread, taking turns),
+//     sharing their best cut; the first proof stops the other.
+//  2. The flag line: edges are fixed in number order under parity
+//     constraints. An edge that the largest cut in hand already keeps is
+//     kept without a search; otherwise the winning engine decides whether
+//     some largest cut keeps it as well as every earlier choice. That
+//     yields the greatest flag line among the largest subgraphs, the same
+//     for every thread count.
+class Solver {
+public:
+    Solver(const Graph& graph, const SolverOptions& options = SolverOptions());
+    ~Solver();
+
+    SolverResult solve();
+
+private:
+    // Asks the size question of every node free; leaves the answer in best_.
+    Engine& solveSize();
+    Engine& combinatorial();
+    Engine& semidefinite();
+    // Runs engine on the query in an arena of the given threads; returns
+    // whether it proved its answer.
+    bool runAlone(Engine& engine, const Query& query, Incumbent& best, int threads);
+
+    CutGraph graph_;
+    SolverOptions options_;
+    int threads_;
+    std::unique_ptr<Engine> combinatorial_;
+    std::unique_ptr<Engine> semidefinite_;
+    Incumbent best_;                // largest cut of the size phase
+    Incumbent decision_;            // the flag phase's current question
+    Progress progress_;             // declared last: it reads the incumbents
+};
+
+#endif

@@ -1,0 +1,116 @@
+#include "ColouringEngine.h"
+#include "CutGraph.h"
+#include "SdpEngine.h"
+#include "TestSupport.h"
+
+#include <oneapi/tbb/task_arena.h>
+
+#include <climits>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+// The largest cut among the colourings that keep every group's parities,
+// by brute force: what each decision of the exact flag line asks, every
+// group one node of a weighted problem with negative weights.
+int bruteForceWithGroups(const CutGraph& g, const std::vector<int>& group, const std::vector<int>& parity,
+                         int groups)
+{
+    int best = -1;
+    for (unsigned long mask = 0; mask < (1UL << groups); mask++) {
+        int cut = 0;
+        for (const CutGraph::Edge& e : g.edges) {
+            int su = static_cast<int>((mask >> group[e.u]) & 1) ^ parity[e.u];
+            int sv = static_cast<int>((mask >> group[e.v]) & 1) ^ parity[e.v];
+            cut += su != sv;
+        }
+        best = std::max(best, cut);
+    }
+    return best;
+}
+
+int cutOf(const CutGraph& g, const std::vector<int>& side)
+{
+    int cut = 0;
+    for (const CutGraph::Edge& e : g.edges)
+        cut += side[e.u] != side[e.v];
+    return cut;
+}
+
+std::unique_ptr<Engine> makeEngine(int which, CutGraph& g)
+{
+    if (which == 0)
+        return std::make_unique<ColouringEngine>(g);
+    return std::make_unique<SdpEngine>(g);
+}
+
+// Asks engine one question in an arena of the given threads.
+Outcome ask(Engine& engine, const Query& query, Incumbent& best, int threads)
+{
+    SearchControl control;
+    tbb::task_arena arena(threads);
+    return arena.execute([&] { return engine.search(query, best, control); });
+}
+
+class Engines : public RunStateTest {};
+
+// Random graphs of up to 22 nodes, half of them tied into random groups,
+// each engine on one and on four threads: the largest cut, the colouring
+// that shows it and keeps the groups, and the two decision questions
+// around it (one cut more finds nothing and leaves no colouring).
+TEST_F(Engines, MatchBruteForceWithGroups)
+{
+    std::mt19937 rng(313);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int round = 0; round < 40; round++) {
+        int n = 12 + round % 11;
+        useGraph(randomGraph(rng, n, 0.3 + 0.6 * unit(rng), round % 5 == 0 ? 0.2 : 0.0));
+        CutGraph g(*graph);
+        // Group numbers follow the first member, so node 0's group is 0.
+        std::vector<int> group(n), parity(n, 0), numberOf(n, -1);
+        int groups = 0;
+        for (int v = 0; v < n; v++) {
+            int leader = round % 2 == 0 || v < 2 ? v : static_cast<int>(unit(rng) * (v + 1)) % (v + 1);
+            if (numberOf[leader] < 0)
+                numberOf[leader] = groups++;
+            group[v] = numberOf[leader];
+            numberOf[v] = group[v];
+            parity[v] = leader == v ? 0 : static_cast<int>(unit(rng) * 2);
+        }
+        // Self-loops are never cut, so the brute force over groups sees them
+        // as uncut edges, as the engines do.
+        const int expected = bruteForceWithGroups(g, group, parity, groups);
+        for (int which = 0; which < 2; which++)
+            for (int threads : {1, 4}) {
+                SCOPED_TRACE(testing::Message() << "round " << round << " engine " << which << " threads " << threads);
+                auto engine = makeEngine(which, g);
+                Incumbent best(n);
+                const Query all{group.data(), parity.data(), groups, INT_MAX};
+                best.reset(-1);
+                ASSERT_EQ(ask(*engine, all, best, threads), Outcome::Proved);
+                ASSERT_EQ(best.value(), expected);
+                ASSERT_TRUE(best.found());
+                EXPECT_EQ(cutOf(g, best.side()), expected);
+                for (int v = 0; v < n; v++)
+                    for (int w = v + 1; w < n; w++)
+                        if (group[v] == group[w]) {
+                            ASSERT_EQ(best.side()[v] ^ parity[v], best.side()[w] ^ parity[w]);
+                        }
+
+                const Query reach{group.data(), parity.data(), groups, expected};
+                best.reset(expected - 1);
+                ASSERT_EQ(ask(*engine, reach, best, threads), Outcome::Proved);
+                EXPECT_TRUE(best.found());
+                EXPECT_EQ(cutOf(g, best.side()), expected);
+                const Query beyond{group.data(), parity.data(), groups, expected + 1};
+                best.reset(expected);
+                ASSERT_EQ(ask(*engine, beyond, best, threads), Outcome::Proved);
+                EXPECT_FALSE(best.found());
+                EXPECT_EQ(best.value(), expected);
+            }
+    }
+}
+
+} // namespace
