@@ -1,5 +1,7 @@
 #include "ColouringEngine.h"
 
+#include "Progress.h"
+
 #include <algorithm>
 
 namespace {
@@ -14,6 +16,8 @@ const double minSpectralDensity = 0.3;
 const double denseOrderFrom = 0.25;
 // Visits between two looks at the outside world and at the other threads.
 const long long checkEvery = 1024;
+// What one eigenvalue bound counts towards that, in search nodes.
+const long long spectralWork = 256;
 // A branch with fewer uncoloured nodes than this is cheaper to search
 // than to hand to another thread.
 const int leastSharedSubtree = 12;
@@ -110,6 +114,8 @@ bool ColouringEngine::spectralPrunes(Worker& w, int depth)
     const double tolerance = 1e-6 * (1.0 + base + free * free);
     double goal = incumbent_->value() + 1 - tolerance - base;
     double bound = w.spectral->minimise(size, v, goal, 12);
+    // A dozen eigenvalue decompositions weigh as much as many search nodes.
+    w.work += spectralWork;
     bool prunes = bound < goal;
     // Where the combinatorial bound is as strong, the eigenvalue bound only
     // costs time: it is given up once it has pruned too rarely.
@@ -245,7 +251,10 @@ bool ColouringEngine::ending(Worker& w)
 {
     if (ended_.load(std::memory_order_relaxed))
         return true;
-    if (w.visited % checkEvery == 0 && control_->checkpoint()) {
+    if (++w.work < checkEvery)
+        return false;
+    w.work = 0;
+    if (control_->checkpoint()) {
         ended_.store(true, std::memory_order_relaxed);
         return true;
     }
@@ -370,6 +379,14 @@ bool ColouringEngine::solveSuffixes(SearchControl& control)
         if (value < stopAt && !explore(d, suffixColouring_, stopAt, control))
             return false;
         suffixBest_[d] = suffixColouring_.value();
+        // The whole graph's cut is at most the solved suffix's plus every
+        // edge that reaches outside it.
+        if (Progress* progress = control.progress()) {
+            long long inside = 0;
+            for (int k = d; k < n_; k++)
+                inside += laterStart_[order_[k] + 1] - laterStart_[order_[k]];
+            progress->bound(suffixBest_[d] + static_cast<long long>(laterList_.size()) - inside);
+        }
         // Kept apart: a search stopped halfway leaves suffixColouring_
         // holding a colouring of a suffix that is not solved.
         solvedSide_ = suffixColouring_.side();

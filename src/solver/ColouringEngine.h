@@ -57,6 +57,7 @@ private:
         int cut = 0;                     // edges cut among coloured nodes
         int freeGain = 0;                // sum of gain() over uncoloured nodes
         long long visited = 0;           // search nodes visited
+        long long work = 0;              // work since the last checkpoint, in search nodes
         std::unique_ptr<SpectralBound> spectral;  // eigenvalue bound workspace, dense graphs only
         std::vector<double> shifts;      // by depth: the bound's last point, n + 1 entries each
         std::vector<char> shiftsValid;   // by depth: shifts holds a point for it

@@ -17,6 +17,9 @@ Progress::~Progress()
 
 void Progress::bound(long long value)
 {
+    // Searches of the flag phase bound narrower questions than the size.
+    if (phase_.load(std::memory_order_relaxed) >= 0)
+        return;
     long long old = bound_.load(std::memory_order_relaxed);
     while ((old < 0 || value < old) && !bound_.compare_exchange_weak(old, value, std::memory_order_relaxed)) {
     }

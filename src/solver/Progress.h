@@ -36,7 +36,7 @@ public:
     }
     // The incumbent whose value is the best cut; null for none.
     void watch(const Incumbent* best) { best_.store(best, std::memory_order_relaxed); }
-    // Lowers the best bound shown; a new phase starts it afresh.
+    // Lowers the best bound on the size shown; the flag phase ignores it.
     void bound(long long value);
     void clearBound() { bound_.store(-1, std::memory_order_relaxed); }
     void open(int delta) { open_.fetch_add(delta, std::memory_order_relaxed); }

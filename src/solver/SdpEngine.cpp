@@ -1,5 +1,7 @@
 #include "SdpEngine.h"
 
+#include "Progress.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -398,6 +400,8 @@ bool SdpEngine::branch(Worker& w, int depth)
         if (!prunes(value) && round(w, nodeRoundings))
             return true;
     }
+    if (depth == 0 && control_->progress())
+        control_->progress()->bound(static_cast<long long>(std::floor(constant + value + tolerance(constant + value))));
     if (prunes(value))
         return false;
     if (ending(w))

@@ -46,8 +46,14 @@ public:
     // The engine's tasks run in this context, so that stop() cancels the
     // tasks not yet started together with the running ones.
     tbb::task_group_context& context() { return context_; }
-    void stop() { context_.cancel_group_execution(); }
-    bool stopped() { return context_.is_group_execution_cancelled(); }
+    void stop()
+    {
+        stopped_.store(true, std::memory_order_relaxed);
+        context_.cancel_group_execution();
+    }
+    // Kept apart from the context's own flag, which every wait for the
+    // tasks of a cancelled group clears again.
+    bool stopped() const { return stopped_.load(std::memory_order_relaxed); }
     // Lets a time-shared race switch engines; returns stopped().
     bool checkpoint()
     {
@@ -59,6 +65,7 @@ public:
 
 private:
     tbb::task_group_context context_;
+    std::atomic<bool> stopped_{false};
     Progress* progress_;  // status line counters, or null
     TimeShare* share_;    // the shared thread in a one-thread race, or null
     int runner_;          // this engine's turn number in share_

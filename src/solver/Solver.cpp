@@ -119,6 +119,8 @@ SolverResult Solver::solve()
     const int best = best_.value();
     std::vector<int> side = best_.side();
 
+    // The status line keeps showing the size, which is known from here on.
+    progress_.clearBound();
     if (best > 0) {
         // side always holds a largest cut that meets every choice so far (a
         // question answered no leaves it alone), so an edge it already cuts
@@ -138,8 +140,6 @@ SolverResult Solver::solve()
             const int groups = choices.number(group, parity);
             const Query query{group.data(), parity.data(), groups, best};
             decision_.reset(best - 1);
-            progress_.watch(&decision_);
-            progress_.clearBound();
             runAlone(engine, query, decision_, threads_);
             if (decision_.found()) {
                 side = decision_.side();

@@ -1,6 +1,7 @@
 #ifndef MAXBIP_TASKTREE_H
 #define MAXBIP_TASKTREE_H
 
+#include "Progress.h"
 #include "SearchControl.h"
 
 #include <oneapi/tbb/task_arena.h>
@@ -30,17 +31,18 @@ public:
     void spawn(Task&& task)
     {
         pending_.fetch_add(1, std::memory_order_relaxed);
+        if (Progress* progress = control_.progress())
+            progress->open(1);
         group_.run([this, task = std::forward<Task>(task)] {
             pending_.fetch_sub(1, std::memory_order_relaxed);
+            if (Progress* progress = control_.progress())
+                progress->open(-1);
             if (!control_.stopped())
                 task();
         });
     }
     // Waits for every task spawned so far, and the tasks they spawned.
     void wait() { group_.wait(); }
-    // Subtrees waiting for a thread.
-    int pending() const { return pending_.load(std::memory_order_relaxed); }
-
     // The calling thread's slot in the arena: which workspace it uses.
     static int slot() { return tbb::this_task_arena::current_thread_index(); }
 
