@@ -65,7 +65,7 @@ TEST_F(Engines, MatchBruteForceWithGroups)
     std::mt19937 rng(313);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     for (int round = 0; round < 40; round++) {
-        int n = 12 + round % 11;
+        int n = 12 + round % (sanitized ? 5 : 11);
         useGraph(randomGraph(rng, n, 0.3 + 0.6 * unit(rng), round % 5 == 0 ? 0.2 : 0.0));
         CutGraph g(*graph);
         // Group numbers follow the first member, so node 0's group is 0.

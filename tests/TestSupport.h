@@ -10,6 +10,14 @@
 #include <string>
 #include <vector>
 
+// Sanitizer builds run several times slower: their tests take fewer or
+// smaller graphs of the same kinds.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+
 // A matrix file image for an edge list over n nodes (0-based pairs).
 inline std::string matrixText(int n, const std::vector<std::pair<int, int>>& edges)
 {

@@ -37,7 +37,14 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 stage_done address+undefined
 
 # Debug keeps the assertions; the option raises the optimisation to -O1.
-cmake -S . -B "$prefix-tsan" -DCMAKE_BUILD_TYPE=Debug -DMAXBIP_THREAD_SANITIZE=ON >/dev/null
+# The task scheduler is built under the sanitizer too, so that it sees the
+# scheduler's own synchronisation (built once, then reused).
+mkdir -p "$prefix-tsan-tbb"
+tbb_dir=$(bash tools/tsan-tbb.sh "$prefix-tsan-tbb" 2>"$prefix-tsan-tbb/build.log") || {
+  cat "$prefix-tsan-tbb/build.log" >&2
+  exit 1
+}
+cmake -S . -B "$prefix-tsan" -DCMAKE_BUILD_TYPE=Debug -DMAXBIP_THREAD_SANITIZE=ON -DTBB_DIR="$tbb_dir" >/dev/null
 cmake --build "$prefix-tsan" -j"$jobs"
 tsan_options=halt_on_error=1:second_deadlock_stack=1
 if [ -f tests/tsan.supp ]; then

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds oneTBB under ThreadSanitizer and prints the directory of its CMake
+# package, for a ThreadSanitizer build of maxbip:
+#
+#   cmake ... -DMAXBIP_THREAD_SANITIZE=ON -DTBB_DIR="$(bash tools/tsan-tbb.sh DIR)"
+#
+# Debian's libtbb is built without the sanitizer, so ThreadSanitizer sees
+# none of the synchronisation inside its scheduler and reports every hand-
+# over of a task between threads as a race. The same release as the
+# installed libtbb-dev is taken from Debian's source archive, built once into
+# DIR and reused from there.
+set -euo pipefail
+dir=$(mkdir -p "$1" && cd "$1" && pwd)
+package="$dir/install/lib/cmake/TBB"
+if [ -f "$package/TBBConfig.cmake" ]; then
+  echo "$package"
+  exit 0
+fi
+
+version=$(dpkg-query -W -f='${source:Version}' libtbb-dev)
+upstream=${version%%-*}
+upstream=${upstream#*:}
+work="$dir/source"
+mkdir -p "$work/lists/partial"
+# A sources list of its own, with package lists of its own, so that the
+# machine's apt state stays as it was.
+codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+cat >"$work/sources.list" <<LIST
+deb-src http://deb.debian.org/debian $codename main
+deb-src http://deb.debian.org/debian $codename-updates main
+deb-src http://deb.debian.org/debian-security $codename-security main
+LIST
+apt_options=(-o Dir::Etc::sourcelist="$work/sources.list" -o Dir::Etc::sourceparts=-
+  -o Dir::State::Lists="$work/lists" -o APT::Sandbox::User=root)
+(cd "$work" && apt-get "${apt_options[@]}" update -qq >&2 &&
+  apt-get "${apt_options[@]}" source --download-only -qq "onetbb=$version" >&2)
+tar -xf "$work"/onetbb_"$upstream".orig.tar.* -C "$work"
+source_dir=$(find "$work" -maxdepth 1 -type d -name 'oneTBB-*' | head -n 1)
+
+cmake -S "$source_dir" -B "$work/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTBB_SANITIZE=thread \
+  -DTBB_TEST=OFF -DTBB_EXAMPLES=OFF -DTBB_STRICT=OFF -DTBBMALLOC_BUILD=OFF \
+  -DCMAKE_INSTALL_PREFIX="$dir/install" >&2
+cmake --build "$work/build" -j"${JOBS:-2}" >&2
+cmake --install "$work/build" >&2
+echo "$package"
