@@ -52,6 +52,16 @@ endif()
 target_link_libraries(maxbip_deps INTERFACE TBB::tbb)
 get_target_property(tbb_location TBB::tbb LOCATION)
 message(STATUS "Task library: oneTBB ${TBB_VERSION} (${tbb_location})")
+if(MAXBIP_THREAD_SANITIZE)
+  # An instrumented build calls into ThreadSanitizer's runtime; a packaged one
+  # hands tasks between threads unseen, and every task would look raced.
+  file(STRINGS ${tbb_location} tbb_tsan REGEX "^__tsan_func_entry$" LIMIT_COUNT 1)
+  if(NOT tbb_tsan)
+    message(WARNING "oneTBB is not built with ThreadSanitizer, which will then report "
+      "races on every task's data; configure with "
+      "-DTBB_DIR=$(bash tools/tsan-tbb.sh build-tsan-tbb) as tests/check.sh does")
+  endif()
+endif()
 
 # LP solver: COIN-OR CLP, optional. Code that needs it links maxbip_clp,
 # which also defines MAXBIP_HAVE_CLP=1, and is built only when the variable

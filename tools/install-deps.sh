@@ -30,6 +30,9 @@ deps=(
   "gnuplot-nox            cmd:gnuplot"
   "graphviz               cmd:dot"
   "man-db                 cmd:man"
+  # Unpacks oneTBB's source for the ThreadSanitizer build of the suite; a
+  # fresh Debian has tar but not xz.
+  "xz-utils               cmd:xz"
 )
 
 present() {  # present CHECK
