@@ -119,9 +119,13 @@ bool ColouringEngine::spectralPrunes(Worker& w, int depth)
     bool prunes = bound < goal;
     // Where the combinatorial bound is as strong, the eigenvalue bound only
     // costs time: it is given up once it has pruned too rarely.
-    w.spectralTries++;
-    w.spectralPrunes += prunes;
-    if (spectralAdaptive_ && w.spectralTries >= 256 && w.spectralPrunes * 10 < w.spectralTries)
+    // Counted over all threads, so that the verdict does not wait for each.
+    long long tries = spectralTries_.fetch_add(1, std::memory_order_relaxed) + 1;
+    long long pruned = spectralPrunes_.fetch_add(prunes, std::memory_order_relaxed) + prunes;
+    // Pruning one try in ten is the least it must do early on; once it has
+    // been tried a thousand times, where threads share a search and meet it
+    // in another order, one in four.
+    if (spectralAdaptive_ && ((tries >= 256 && pruned * 10 < tries) || (tries >= 1024 && pruned * 4 < tries)))
         spectralFrom_.store(0, std::memory_order_relaxed);
     return prunes;
 }
@@ -254,6 +258,8 @@ bool ColouringEngine::ending(Worker& w)
     if (++w.work < checkEvery)
         return false;
     w.work = 0;
+    // A search that lasts this long is worth sharing out.
+    tree_->startSharing();
     if (control_->checkpoint()) {
         ended_.store(true, std::memory_order_relaxed);
         return true;
@@ -339,7 +345,7 @@ bool ColouringEngine::explore(int first, Incumbent& incumbent, int stopAt, Searc
     if (incumbent.value() >= stopAt)
         return true;
     {
-        TaskTree tree(control);
+        TaskTree tree(control, false);
         tree_ = &tree;
         Worker& w = worker();
         // Swapping the two classes changes nothing: the first node takes side 0.

@@ -61,8 +61,6 @@ private:
         std::unique_ptr<SpectralBound> spectral;  // eigenvalue bound workspace, dense graphs only
         std::vector<double> shifts;      // by depth: the bound's last point, n + 1 entries each
         std::vector<char> shiftsValid;   // by depth: shifts holds a point for it
-        long long spectralTries = 0;     // eigenvalue bounds computed
-        long long spectralPrunes = 0;    // of which pruned
     };
 
     void chooseOrder();
@@ -126,6 +124,8 @@ private:
     std::vector<std::unique_ptr<Worker>> workers_;  // by arena slot, made when first used
     std::atomic<int> spectralFrom_{0};  // least uncoloured count that tries the eigenvalue bound
     bool spectralAdaptive_ = true;    // give the bound up where it rarely prunes
+    std::atomic<long long> spectralTries_{0};   // eigenvalue bounds computed, by all threads
+    std::atomic<long long> spectralPrunes_{0};  // of which pruned
     bool spectralUsed_ = false;       // the graph is dense enough for the eigenvalue bound
 };
 

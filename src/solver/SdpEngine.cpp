@@ -129,7 +129,7 @@ Outcome SdpEngine::search(const Query& query, Incumbent& best, SearchControl& co
         root.states[0].regulariser = 0;
     rootBounded_ = false;
     if (best.value() < query.stopAt) {
-        TaskTree tree(control);
+        TaskTree tree(control, true);
         tree_ = &tree;
         branch(root, 0);
         tree.wait();

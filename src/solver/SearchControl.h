@@ -32,8 +32,9 @@ private:
 };
 
 // What one engine's search is told from outside while it runs: to stop
-// (the other engine of a race has proved the answer), and, in a race on a
-// single thread, when to give the thread to the other engine. It also
+// (the other engine of a race has proved the answer, or its time is up),
+// and, in a race on a single thread, when to give the thread to the other
+// engine. It also
 // carries the status line's counters. Engines call checkpoint() every few
 // hundred microseconds of work, never per search node.
 class SearchControl {
@@ -54,11 +55,20 @@ public:
     // Kept apart from the context's own flag, which every wait for the
     // tasks of a cancelled group clears again.
     bool stopped() const { return stopped_.load(std::memory_order_relaxed); }
-    // Lets a time-shared race switch engines; returns stopped().
+    // The search stops by itself at this time.
+    void stopAt(std::chrono::steady_clock::time_point deadline)
+    {
+        deadline_ = deadline;
+        timed_ = true;
+    }
+    // Lets a time-shared race switch engines, and a timed search stop;
+    // returns stopped().
     bool checkpoint()
     {
         if (share_)
             share_->yield(runner_);
+        if (timed_ && std::chrono::steady_clock::now() >= deadline_)
+            stop();
         return stopped();
     }
     Progress* progress() const { return progress_; }
@@ -69,6 +79,8 @@ private:
     Progress* progress_;  // status line counters, or null
     TimeShare* share_;    // the shared thread in a one-thread race, or null
     int runner_;          // this engine's turn number in share_
+    bool timed_ = false;  // deadline_ applies
+    std::chrono::steady_clock::time_point deadline_;  // set before the search starts
 };
 
 #endif

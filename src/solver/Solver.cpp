@@ -9,14 +9,16 @@
 #include <oneapi/tbb/task_arena.h>
 
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <thread>
 
 namespace {
 
-// Graphs this small are solved by the colouring search in well under a
-// millisecond; racing would only cost the other engine's set-up.
-const int raceFrom = 24;
+// The colouring search runs alone this long before any race: most small
+// and sparse graphs are solved by then, without the other engine's set-up
+// and without sharing the threads. What it has solved by then it keeps.
+const auto headStart = std::chrono::milliseconds(250);
 // The semidefinite workspace grows with the square of the node count, its
 // cost with the cube.
 const int maxSemidefiniteNodes = 400;
@@ -52,9 +54,13 @@ Engine& Solver::semidefinite()
     return *semidefinite_;
 }
 
-bool Solver::runAlone(Engine& engine, const Query& query, Incumbent& best, int threads)
+bool Solver::runAlone(Engine& engine, const Query& query, Incumbent& best, int threads, double seconds)
 {
     SearchControl control(&progress_);
+    if (seconds > 0)
+        control.stopAt(std::chrono::steady_clock::now()
+                       + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                           std::chrono::duration<double>(seconds)));
     tbb::task_arena arena(threads);
     Outcome outcome = arena.execute([&] { return engine.search(query, best, control); });
     return outcome == Outcome::Proved;
@@ -72,13 +78,15 @@ Engine& Solver::solveSize()
     progress_.watch(&best_);
 
     EngineChoice choice = options_.engine;
-    if (choice == EngineChoice::Race && (n < raceFrom || n > maxSemidefiniteNodes))
+    if (choice == EngineChoice::Race && n > maxSemidefiniteNodes)
         choice = EngineChoice::Combinatorial;
     if (choice != EngineChoice::Race) {
         Engine& engine = choice == EngineChoice::Combinatorial ? combinatorial() : semidefinite();
         runAlone(engine, query, best_, threads_);
         return engine;
     }
+    if (runAlone(combinatorial(), query, best_, threads_, std::chrono::duration<double>(headStart).count()))
+        return combinatorial();
 
     // The race: both engines on one question with one incumbent, so that
     // each prunes with the other's cuts. Either's proof settles it.

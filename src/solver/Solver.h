@@ -32,10 +32,11 @@ struct SolverResult {
 
 // The exact answer for one graph, on every thread allowed:
 //
-//  1. The size: the largest cut. Where it is not clear which engine is
-//     faster, the colouring search and the semidefinite search race on it,
-//     each on its share of the threads (or, on one thread, taking turns),
-//     sharing their best cut; the first proof stops the other.
+//  1. The size: the largest cut. The colouring search has a short head
+//     start alone, which settles small and sparse graphs. Then it and the
+//     semidefinite search race, each on its share of the threads (or, on
+//     one thread, taking turns), sharing their best cut; the first proof
+//     stops the other.
 //  2. The flag line: edges are fixed in number order under parity
 //     constraints. An edge that the largest cut in hand already keeps is
 //     kept without a search; otherwise the winning engine decides whether
@@ -54,9 +55,10 @@ private:
     Engine& solveSize();
     Engine& combinatorial();
     Engine& semidefinite();
-    // Runs engine on the query in an arena of the given threads; returns
-    // whether it proved its answer.
-    bool runAlone(Engine& engine, const Query& query, Incumbent& best, int threads);
+    // Runs engine on the query in an arena of the given threads, for at
+    // most the given seconds when they are positive; returns whether it
+    // proved its answer.
+    bool runAlone(Engine& engine, const Query& query, Incumbent& best, int threads, double seconds = 0);
 
     CutGraph graph_;
     SolverOptions options_;

@@ -18,14 +18,23 @@
 // which leaves each thread's workspace to one task at a time.
 class TaskTree {
 public:
-    explicit TaskTree(SearchControl& control)
-        : control_(control), group_(control.context()), threads_(tbb::this_task_arena::max_concurrency())
+    // A tree of cheap nodes starts sharing only when told, so that small
+    // searches never pay for tasks.
+    TaskTree(SearchControl& control, bool shareAtOnce)
+        : control_(control), group_(control.context()), threads_(tbb::this_task_arena::max_concurrency()),
+          sharing_(shareAtOnce)
     {
     }
     ~TaskTree() { group_.wait(); }
 
     // Whether a branch should go to the scheduler.
-    bool wantsWork() const { return threads_ > 1 && pending_.load(std::memory_order_relaxed) < 2 * threads_; }
+    bool wantsWork() const
+    {
+        return threads_ > 1 && sharing_.load(std::memory_order_relaxed)
+               && pending_.load(std::memory_order_relaxed) < 2 * threads_;
+    }
+    // The search has shown that it is worth sharing.
+    void startSharing() { sharing_.store(true, std::memory_order_relaxed); }
     // Runs task on some thread, unless the search has been stopped by then.
     template <class Task>
     void spawn(Task&& task)
@@ -50,6 +59,7 @@ private:
     SearchControl& control_;
     tbb::task_group group_;         // runs in control_'s context
     int threads_;                   // concurrency of the arena
+    std::atomic<bool> sharing_;     // branches may go to other threads
     std::atomic<int> pending_{0};   // spawned and not yet started
 };
 
