@@ -197,6 +197,34 @@ char* putField(char* at, int cell)
 const char zeroEchoFields[] = "  0  0  0  0  0  0  0  0";
 const char zeroPrintCells[] = "0 0 0 0 0 0 0 0 ";
 
+// Writes every row of graph, each cell through put, a line end after each
+// row; eight cells without an edge go in at once as emptyCells (a string
+// literal of their text).
+template <std::size_t Size, class Put>
+void writeRows(const Graph& graph, out::BlockWriter& writer, std::size_t rowBytes, const char (&emptyCells)[Size],
+               Put put)
+{
+    const std::size_t n = static_cast<std::size_t>(graph.getNodesCount());
+    for (std::size_t i = 0; i < n; i++) {
+        const int* row = graph.getRow(static_cast<int>(i));
+        char* at = writer.room(rowBytes);
+        std::size_t j = 0;
+        for (; j + 8 <= n; j += 8) {
+            if (noEdges(row + j)) {
+                std::memcpy(at, emptyCells, Size - 1);
+                at += Size - 1;
+                continue;
+            }
+            for (std::size_t k = j; k < j + 8; k++)
+                at = put(at, row[k]);
+        }
+        for (; j < n; j++)
+            at = put(at, row[j]);
+        *at++ = '\n';
+        writer.commit(at);
+    }
+}
+
 // The widest echo field: a 32-bit edge number has at most 10 digits.
 constexpr std::size_t widestField = 10;
 
@@ -375,24 +403,7 @@ void Graph::echo() const
     // The widest row, plus the spare byte of a 4-byte field store.
     const std::size_t rowBytes = widestField * n + 2;
     out::BlockWriter writer(rowBytes);
-    for (std::size_t i = 0; i < n; i++) {
-        const int* row = getRow(static_cast<int>(i));
-        char* at = writer.room(rowBytes);
-        std::size_t j = 0;
-        for (; j + 8 <= n; j += 8) {
-            if (noEdges(row + j)) {
-                std::memcpy(at, zeroEchoFields, 24);
-                at += 24;
-                continue;
-            }
-            for (std::size_t k = j; k < j + 8; k++)
-                at = putField(at, row[k]);
-        }
-        for (; j < n; j++)
-            at = putField(at, row[j]);
-        *at++ = '\n';
-        writer.commit(at);
-    }
+    writeRows(*this, writer, rowBytes, zeroEchoFields, putField);
     char* at = writer.room(2);
     at[0] = '\n';
     at[1] = '\n';
@@ -427,22 +438,5 @@ void Graph::print(bool* edgeVector) const
         at[1] = ' ';
         return at + 2;
     };
-    for (std::size_t i = 0; i < n; i++) {
-        const int* row = getRow(static_cast<int>(i));
-        char* at = writer.room(rowBytes);
-        std::size_t j = 0;
-        for (; j + 8 <= n; j += 8) {
-            if (noEdges(row + j)) {
-                std::memcpy(at, zeroPrintCells, 16);
-                at += 16;
-                continue;
-            }
-            for (std::size_t k = j; k < j + 8; k++)
-                at = putCell(at, row[k]);
-        }
-        for (; j < n; j++)
-            at = putCell(at, row[j]);
-        *at++ = '\n';
-        writer.commit(at);
-    }
+    writeRows(*this, writer, rowBytes, zeroPrintCells, putCell);
 }
