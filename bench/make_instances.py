@@ -81,12 +81,17 @@ def main():
     args = ap.parse_args()
     if args.crossover:
         # Random graphs around the point where the semidefinite search
-        # overtakes the colouring search, two seeds per size and density.
+        # overtakes the colouring search, two seeds per size and density;
+        # then 40, 60 and 80 nodes across the density range, so that the
+        # race is also timed where one engine wins by far.
         os.makedirs(args.crossover, exist_ok=True)
-        for n, p in ((28, 0.9), (32, 0.8), (32, 0.9), (36, 0.7), (36, 0.8), (40, 0.6), (40, 0.7),
-                     (40, 0.8), (44, 0.3), (44, 0.5), (44, 0.8), (48, 0.5), (48, 0.6), (48, 0.7),
-                     (52, 0.3), (52, 0.5), (52, 0.8), (56, 0.5), (60, 0.3), (60, 0.35), (60, 0.4),
-                     (64, 0.4), (70, 0.3), (80, 0.25)):
+        near = ((28, 0.9), (32, 0.8), (32, 0.9), (36, 0.7), (36, 0.8), (40, 0.6), (40, 0.7),
+                (40, 0.8), (44, 0.3), (44, 0.5), (44, 0.8), (48, 0.5), (48, 0.6), (48, 0.7),
+                (52, 0.3), (52, 0.5), (52, 0.8), (56, 0.5), (60, 0.3), (60, 0.35), (60, 0.4),
+                (64, 0.4), (70, 0.3), (80, 0.25))
+        across = tuple((n, p) for n in (40, 60, 80) for p in (0.1, 0.3, 0.5, 0.7, 0.9)
+                       if (n, p) not in near)
+        for n, p in near + across:
             percent = round(p * 100)
             for seed in (1, 2):
                 name = f"x{n}_{percent}_{seed}"

@@ -1,26 +1,41 @@
 #!/usr/bin/env python3
-"""Benchmark table: for each instance the engine's time (median of several
-runs, the engine the program picks for it) and the exhaustive edge-subset
-search's time under a cap.
+"""Benchmark table: for each instance the program's time on one thread and
+on all threads (median of several runs each, the engine the program picks
+for it), the speed-up between them, and the exhaustive edge-subset search's
+time where it can finish; then a plot of seconds against nodes.
 
-    python3 bench/run.py [--runs 3] [--cap 10] [--engine-cap 600] [--jobs 1]
-                         [--exhaustive-edges 40] [--dir DIR] [--compare] [PATTERN ...]
+    python3 bench/run.py [--runs 3] [--threads N] [--cap 600] [--jobs 1]
+                         [--exhaustive-cap 10] [--exhaustive-edges 40]
+                         [--only PATTERN] [--skip PATTERN] [--dir DIR]
+                         [--plot docs/bench.svg] [--compare]
 
-PATTERN picks instances by substring (all of bench/instances/ by default).
---jobs runs that many instances at once, each on one thread; rows still come
-out in name order. The exhaustive search is only tried on instances with at
-most --exhaustive-edges edges: beyond that it cannot finish under any cap
-worth waiting for ("-" in its column). --compare times the two bounds
-instead, each forced on (the colouring search with its combinatorial bound,
-and the semidefinite search), which is how the engine choice was placed;
---dir reads instances from another folder (make_instances.py --crossover).
+--only and --skip take shell patterns (g05_80*) and may be given more than
+once. --threads is the all-threads column (default: every hardware thread).
+Those runs go one instance at a time, so that no other search takes their
+cores; --jobs only spreads the one-thread runs and the exhaustive search,
+which never overlap an all-threads run. --cap limits every engine run; a
+capped run shows as "capped", and in the plot as a marker at the cap, off
+the lines. The exhaustive search is only tried on instances with at most
+--exhaustive-edges edges: beyond that it cannot finish under any cap worth
+waiting for ("-" in its column).
+
+--compare times the two engines forced on (the colouring search with its
+combinatorial bound, and the semidefinite search) and the race the program
+runs between them, all on --threads threads, and the ratio of the race to
+the better forced engine; --dir reads instances from another folder
+(make_instances.py --crossover DIR). With --threads 1 it too spreads over
+--jobs.
 Build first: cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build"""
 import argparse
 import concurrent.futures
+import fnmatch
+import math
 import os
+import re
 import statistics
 import subprocess
 import sys
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
@@ -44,9 +59,21 @@ def size_of(path):
     return n, ones // 2
 
 
-def run(binary, engine, path, cap):
+def family(name):
+    """g05_60.3 -> g05, reg3_80 -> reg3, gnp48 -> gnp, trigrid9 -> trigrid:
+    the name up to its first underscore, or without one up to its first
+    digit."""
+    if "_" in name:
+        return name.split("_")[0]
+    return re.match(r"[^0-9]*", name).group(0) or name
+
+
+def run(binary, engine, path, cap, threads):
+    """One run: (count, seconds, engine), or None when capped."""
+    env = dict(os.environ, MAXBIP_THREADS=str(threads))
     try:
-        done = subprocess.run([binary, engine, path], capture_output=True, text=True, timeout=cap)
+        done = subprocess.run([binary, engine, path], capture_output=True, text=True,
+                              timeout=cap, env=env)
     except subprocess.TimeoutExpired:
         return None
     if done.returncode != 0:
@@ -55,82 +82,267 @@ def run(binary, engine, path, cap):
     return int(fields[0]), float(fields[1]), fields[4] if len(fields) > 4 else ""
 
 
-def compare(args, name):
-    path = os.path.join(args.dir, name)
-    n, m = size_of(path)
-    cells, counts = [], set()
-    for engine in ("combinatorial", "semidefinite"):
+class Timing:
+    """The median of --runs runs of one engine on one thread count; seconds
+    is None when a run was capped (the rest are not tried)."""
+
+    def __init__(self, args, engine, path, threads):
+        self.seconds, self.count, self.engine = None, None, ""
         times = []
         for _ in range(args.runs):
-            result = run(args.binary, engine, path, args.engine_cap)
+            result = run(args.binary, engine, path, args.cap, threads)
             if result is None:
-                break
-            counts.add(result[0])
-            times.append(result[1])
-        cells.append(f"{statistics.median(times):.4f}" if len(times) == args.runs else "capped")
+                return
+            if self.count is not None and result[0] != self.count:
+                sys.exit(f"{path}: {engine} on {threads} threads found {self.count} and {result[0]}")
+            self.count, seconds, self.engine = result
+            times.append(seconds)
+        self.seconds = statistics.median(times)
+
+    def cell(self):
+        return f"{self.seconds:.4f}" if self.seconds is not None else "capped"
+
+
+def agree(name, what, timings):
+    counts = {t.count for t in timings if t.count is not None}
     if len(counts) > 1:
-        sys.exit(f"{name}: the bounds disagree, {sorted(counts)}")
-    density = 2 * m / (n * (n - 1))
-    return (f"{name:<12} {n:>5} {density:>7.2f} {density * (n - 1):>7.1f} "
-            f"{cells[0]:>15} {cells[1]:>14}")
+        sys.exit(f"{name}: {what} disagree, {sorted(counts)}")
+    return counts.pop() if counts else None
 
 
-def measure(args, name, optima):
-    path = os.path.join(args.dir, name)
-    n, m = size_of(path)
-    times, count, used = [], None, ""
-    for _ in range(args.runs):
-        result = run(args.binary, "colouring", path, args.engine_cap)
-        if result is None:
-            break
-        count, seconds, used = result
-        times.append(seconds)
-    engine = statistics.median(times) if len(times) == args.runs else None
-    full = run(args.binary, "exhaustive", path, args.cap) if m <= args.exhaustive_edges else False
-    if full and count is not None and full[0] != count:
-        sys.exit(f"{name}: the searches disagree, {count} and {full[0]}")
-    optimum = optima.get(name)
-    if optimum is not None and count is not None and count != optimum:
-        sys.exit(f"{name}: count {count}, published optimum {optimum}")
-    ratio = f"{full[1] / engine:.0f}x" if full and engine and engine > 0 else ""
-    exhaustive = f"{full[1]:.4f}" if full else ("capped" if full is None else "-")
-    return (f"{name:<12} {n:>5} {m:>5} {count if count is not None else '-':>5} "
-            f"{optimum if optimum is not None else '':>7} {used[:4]:>6} "
-            f"{f'{engine:.4f}' if engine is not None else 'capped':>9} {exhaustive:>12} {ratio:>8}")
+def ratio(slow, fast, cap):
+    """slow / fast as "3.2x"; ">" when slow was capped, "" when fast was."""
+    if fast is None:
+        return ""
+    if slow is None:
+        return f">{cap / max(fast, 1e-6):.1f}x"
+    if fast <= 0:
+        return ""
+    value = slow / fast
+    return f"{value:.{2 if value < 10 else 1 if value < 100 else 0}f}x"
+
+
+def pick(args):
+    names = sorted(os.listdir(args.dir))
+    if args.only:
+        names = [n for n in names if any(fnmatch.fnmatch(n, p) for p in args.only)]
+    if args.skip:
+        names = [n for n in names if not any(fnmatch.fnmatch(n, p) for p in args.skip)]
+    return names
+
+
+def in_parallel(jobs, work, names, done=None):
+    """work(name) for every name, jobs at a time; results in name order.
+    done(name, result) is called as each finishes."""
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(jobs, 1)) as pool:
+        futures = {name: pool.submit(work, name) for name in names}
+        results = {}
+        for name in names:
+            results[name] = futures[name].result()
+            if done:
+                done(name, results[name])
+        return results
+
+
+def note(text):
+    print(text, file=sys.stderr, flush=True)
+
+
+# --compare ------------------------------------------------------------------
+
+COMPARE_HEAD = (f"{'instance':<12} {'nodes':>5} {'density':>7} {'degree':>7} "
+                f"{'combinatorial s':>15} {'semidefinite s':>14} {'race s':>9} {'race/best':>9}")
+
+
+def compare(args):
+    print(COMPARE_HEAD, flush=True)
+
+    def one(name):
+        path = os.path.join(args.dir, name)
+        n, m = size_of(path)
+        timings = [Timing(args, engine, path, args.threads)
+                   for engine in ("combinatorial", "semidefinite", "colouring")]
+        agree(name, "the engines", timings)
+        best = min((t.seconds for t in timings[:2] if t.seconds is not None), default=None)
+        density = 2 * m / (n * (n - 1))
+        flag = " !" if best is not None and (timings[2].seconds is None or timings[2].seconds > 2 * best) else ""
+        return (f"{name:<12} {n:>5} {density:>7.2f} {density * (n - 1):>7.1f} "
+                f"{timings[0].cell():>15} {timings[1].cell():>14} {timings[2].cell():>9} "
+                f"{ratio(timings[2].seconds, best, args.cap):>9}{flag}")
+
+    jobs = args.jobs if args.threads == 1 else 1
+    in_parallel(jobs, one, pick(args), lambda name, row: print(row, flush=True))
+
+
+# the table --------------------------------------------------------------------
+
+def table(args, optima):
+    names = pick(args)
+    sizes = {name: size_of(os.path.join(args.dir, name)) for name in names}
+
+    def single(name):
+        path = os.path.join(args.dir, name)
+        timing = Timing(args, "colouring", path, 1)
+        full = False
+        if sizes[name][1] <= args.exhaustive_edges:
+            full = run(args.binary, "exhaustive", path, args.exhaustive_cap, 1)
+        note(f"  1 thread   {name:<12} {timing.cell()}")
+        return timing, full
+
+    note(f"one thread, {args.jobs} at a time:")
+    singles = in_parallel(args.jobs, single, names)
+
+    def many(name):
+        timing = Timing(args, "colouring", os.path.join(args.dir, name), args.threads)
+        note(f"  {args.threads} threads {name:<12} {timing.cell()}")
+        return timing
+
+    note(f"{args.threads} threads, one at a time:")
+    multis = in_parallel(1, many, names)
+
+    head = f"{args.threads} threads s"
+    print(f"{'instance':<12} {'nodes':>5} {'edges':>5} {'count':>5} {'optimum':>7} {'engine':>9} "
+          f"{'1 thread s':>10} {head:>11} {'speed-up':>8} {'exhaustive s':>12} {'ratio':>9}")
+    rows = []
+    for name in names:
+        n, m = sizes[name]
+        one, full = singles[name]
+        many_ = multis[name]
+        count = agree(name, "one thread and all threads", [one, many_])
+        if full and count is not None and full[0] != count:
+            sys.exit(f"{name}: the searches disagree, {count} and {full[0]}")
+        optimum = optima.get(name)
+        if optimum is not None and count is not None and count != optimum:
+            sys.exit(f"{name}: count {count}, published optimum {optimum}")
+        engines = sorted({t.engine[:4] for t in (one, many_) if t.engine})
+        used = "/".join(e for e in (one.engine[:4], many_.engine[:4]) if e) if len(engines) > 1 else "".join(engines)
+        exhaustive = f"{full[1]:.4f}" if full else ("capped" if full is None else "-")
+        print(f"{name:<12} {n:>5} {m:>5} {count if count is not None else '-':>5} "
+              f"{optimum if optimum is not None else '':>7} {used:>9} {one.cell():>10} {many_.cell():>11} "
+              f"{ratio(one.seconds, many_.seconds, args.cap):>8} {exhaustive:>12} "
+              f"{ratio(full[1], one.seconds, args.cap) if full else '':>9}", flush=True)
+        rows.append((name, n, one.seconds, many_.seconds))
+    return rows
+
+
+# the plot ---------------------------------------------------------------------
+
+def svg_terminal(path):
+    return "set terminal svg size 960,640 dynamic font 'sans,13' background '#ffffff'"
+
+
+def plot(rows, threads, cap, svg, terminal=svg_terminal):
+    """Seconds against nodes, one colour per family, solid for all threads
+    and dashed for one. A line joins the medians over a family's instances
+    of one size (g05_60.* are ten); a size whose median run was capped is
+    left off its line, and every capped run is a marker at the cap."""
+    families = sorted({family(name) for name, *_ in rows})
+    blocks, clauses = [], []
+
+    def block(lines):
+        blocks.append(f"$d{len(blocks)} << EOD\n" + "\n".join(lines) + "\nEOD\n")
+        return f"$d{len(blocks) - 1}"
+
+    capped = []
+    for colour, fam in enumerate(families, 1):
+        for column, label, dash, point in ((3, f"{threads} threads", 1, 7), (2, "1 thread", 2, 6)):
+            by_size = {}
+            for row in rows:
+                if family(row[0]) == fam:
+                    seconds = row[column]
+                    by_size.setdefault(row[1], []).append(math.inf if seconds is None else max(seconds, 1e-4))
+                    if seconds is None:
+                        capped.append(f"{row[1]} {cap} {colour}")
+            points = [f"{n} {statistics.median_low(t)}" for n, t in sorted(by_size.items())
+                      if statistics.median_low(t) != math.inf]
+            if points:
+                clauses.append(f"{block(points)} using 1:2 with linespoints lc {colour} dt {dash} "
+                               f"pt {point} ps 0.8 lw 1.5 title '{fam}, {label}'")
+    if capped:
+        clauses.append(f"{block(capped)} using 1:2:3 with points lc variable pt 9 ps 1.4 "
+                       f"title 'capped at {cap:g} s (off the lines)'")
+    script = "".join(blocks) + f"""
+{terminal(svg)}
+set output '{svg}'
+set title 'Time to the exact report, by graph family'
+set xlabel 'nodes'
+set ylabel 'seconds (median of the family at that size)'
+set logscale y
+set format y '%g'
+set grid xtics ytics
+set key inside left top opaque box spacing 1.05
+set offsets 2, 2, 0, 0
+set linetype 1 lc rgb '#1f77b4'
+set linetype 2 lc rgb '#d62728'
+set linetype 3 lc rgb '#2ca02c'
+set linetype 4 lc rgb '#9467bd'
+set linetype 5 lc rgb '#ff7f0e'
+set linetype 6 lc rgb '#8c564b'
+plot {', '.join(clauses)}
+"""
+    with tempfile.NamedTemporaryFile("w", suffix=".gnuplot", delete=False) as f:
+        f.write(script)
+    try:
+        subprocess.run(["gnuplot", f.name], check=True)
+    finally:
+        os.unlink(f.name)
+    note(f"plot: {svg}")
+
+
+def replot(path, svg):
+    """The plot again from a table this script printed, without measuring."""
+    with open(path) as f:
+        lines = f.read().splitlines()
+    cap = float(re.search(r"engine cap: ([0-9.e+]+) s", lines[0]).group(1))
+    head = next(k for k, line in enumerate(lines) if line.startswith("instance"))
+    label = re.search(r"\d+ threads s", lines[head]).group(0)
+    threads = int(label.split()[0])
+    # The columns are right-aligned under their labels.
+    spans = [(lines[head].index(text), lines[head].index(text) + len(text)) for text in ("1 thread s", label)]
+    rows = []
+    for line in lines[head + 1:]:
+        cells = line.split()
+        if len(cells) < 8 or not cells[1].isdigit():
+            continue
+        seconds = [line[a:b].strip() for a, b in spans]
+        rows.append((cells[0], int(cells[1]), *(None if c == "capped" else float(c) for c in seconds)))
+    plot(rows, threads, cap, svg)
 
 
 def main():
-    ap = argparse.ArgumentParser()
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0],
+                                 formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--runs", type=int, default=3)
-    ap.add_argument("--cap", type=float, default=10.0, help="seconds for the exhaustive search")
-    ap.add_argument("--engine-cap", type=float, default=600.0, help="seconds for one engine run")
-    ap.add_argument("--jobs", type=int, default=1, help="instances measured at once")
+    ap.add_argument("--threads", type=int, default=os.cpu_count() or 8,
+                    help="threads of the all-threads column (default: %(default)s)")
+    ap.add_argument("--cap", "--engine-cap", type=float, default=600.0, help="seconds for one engine run")
+    ap.add_argument("--exhaustive-cap", type=float, default=10.0, help="seconds for the exhaustive search")
+    ap.add_argument("--jobs", type=int, default=1, help="one-thread instances measured at once")
     ap.add_argument("--exhaustive-edges", type=int, default=40)
     ap.add_argument("--binary", default=os.path.join(ROOT, "build", "maxbip-bench"))
     ap.add_argument("--dir", default=os.path.join(HERE, "instances"))
-    ap.add_argument("--compare", action="store_true", help="time both bounds, forced")
-    ap.add_argument("patterns", nargs="*")
+    ap.add_argument("--only", action="append", metavar="PATTERN", help="instances to measure")
+    ap.add_argument("--skip", action="append", metavar="PATTERN", help="instances to leave out")
+    ap.add_argument("--plot", default=os.path.join(ROOT, "docs", "bench.svg"),
+                    help="SVG file of the plot, '' for none (default: %(default)s)")
+    ap.add_argument("--replot", metavar="TABLE", help="only draw the plot, from a table printed before")
+    ap.add_argument("--compare", action="store_true", help="time both engines forced and the race")
+    ap.add_argument("patterns", nargs="*", help="instances by substring, as before --only")
     args = ap.parse_args()
-
-    optima = load_optima()
-    names = sorted(os.listdir(args.dir))
+    if args.replot:
+        replot(args.replot, args.plot)
+        return
     if args.patterns:
-        names = [n for n in names if any(p in n for p in args.patterns)]
-    print(f"cores: {os.cpu_count()}, jobs: {args.jobs}, runs: {args.runs}, "
-          f"engine cap: {args.engine_cap:g} s, exhaustive cap: {args.cap:g} s")
+        args.only = (args.only or []) + [f"*{p}*" for p in args.patterns]
+
+    print(f"cores: {os.cpu_count()}, threads: {args.threads}, jobs: {args.jobs}, runs: {args.runs}, "
+          f"engine cap: {args.cap:g} s, exhaustive cap: {args.exhaustive_cap:g} s", flush=True)
     if args.compare:
-        print(f"{'instance':<12} {'nodes':>5} {'density':>7} {'degree':>7} "
-              f"{'combinatorial s':>15} {'semidefinite s':>14}")
-    else:
-        print(f"{'instance':<12} {'nodes':>5} {'edges':>5} {'count':>5} {'optimum':>7} {'bound':>6} "
-              f"{'engine s':>9} {'exhaustive s':>12} {'ratio':>8}")
-    with concurrent.futures.ThreadPoolExecutor(max_workers=max(args.jobs, 1)) as pool:
-        if args.compare:
-            rows = [pool.submit(compare, args, name) for name in names]
-        else:
-            rows = [pool.submit(measure, args, name, optima) for name in names]
-        for row in rows:
-            print(row.result(), flush=True)
+        compare(args)
+        return
+    rows = table(args, load_optima())
+    if args.plot and rows:
+        plot(rows, args.threads, args.cap, args.plot)
 
 
 if __name__ == "__main__":
