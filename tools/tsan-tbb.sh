@@ -21,16 +21,21 @@ version=$(dpkg-query -W -f='${source:Version}' libtbb-dev)
 upstream=${version%%-*}
 upstream=${upstream#*:}
 work="$dir/source"
-mkdir -p "$work/lists/partial"
-# A sources list of its own, with package lists of its own, so that the
-# machine's apt state stays as it was.
-codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-cat >"$work/sources.list" <<LIST
-deb-src http://deb.debian.org/debian $codename main
-deb-src http://deb.debian.org/debian $codename-updates main
-deb-src http://deb.debian.org/debian-security $codename-security main
-LIST
-apt_options=(-o Dir::Etc::sourcelist="$work/sources.list" -o Dir::Etc::sourceparts=-
+mkdir -p "$work/lists/partial" "$work/parts"
+# The machine's own package sources, turned into source entries, with
+# package lists of their own, so that the machine's apt state stays as it
+# was.
+: >"$work/sources.list"
+if [ -f /etc/apt/sources.list ]; then
+  sed -n 's/^deb /deb-src /p' /etc/apt/sources.list >"$work/sources.list"
+fi
+for file in /etc/apt/sources.list.d/*.sources; do
+  [ -f "$file" ] && sed 's/^Types:.*/Types: deb-src/' "$file" >"$work/parts/$(basename "$file")"
+done
+for file in /etc/apt/sources.list.d/*.list; do
+  [ -f "$file" ] && sed -n 's/^deb /deb-src /p' "$file" >"$work/parts/$(basename "$file")"
+done
+apt_options=(-o Dir::Etc::sourcelist="$work/sources.list" -o Dir::Etc::sourceparts="$work/parts"
   -o Dir::State::Lists="$work/lists" -o APT::Sandbox::User=root)
 (cd "$work" && apt-get "${apt_options[@]}" update -qq >&2 &&
   apt-get "${apt_options[@]}" source --download-only -qq "onetbb=$version" >&2)
