@@ -8,14 +8,7 @@ set -u
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 data=$here/companions
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
-}
+. "$here/script_checks.sh"
 
 # Round trip: the converted file gives the recorded report.
 "$build/maxbip-convert" --from dimacs "$data/petersen.col" >"$work/g.txt"

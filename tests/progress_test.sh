@@ -14,14 +14,7 @@ if ! script --version 2>/dev/null | grep -q util-linux; then
   echo "skipped: util-linux script is not installed"
   exit 77
 fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
-}
+. "$here/script_checks.sh"
 mask() { sed -E 's/^Doba vypoctu: [-+0-9.e]+$/Doba vypoctu: */' "$1"; }
 export MAXBIP_THREADS=2
 
