@@ -26,7 +26,7 @@ void block(const char* data, std::size_t size)
 {
     // A block this large bypasses the stream's own buffer: the library tops
     // up and writes what it holds, then writes the block itself.
-    std::fwrite(data, 1, size, stdout);
+    raw(data, size);
     std::fflush(stdout);
 }
 

@@ -53,23 +53,12 @@ void ColouringEngine::setSpectralFrom(int count)
 
 long long ColouringEngine::visited() const
 {
-    long long total = 0;
-    for (const auto& w : workers_)
-        total += w ? w->visited : 0;
-    return total;
+    return workers_.sum([](const Worker& w) { return w.visited; });
 }
 
 long long ColouringEngine::evaluations() const
 {
-    long long total = 0;
-    for (const auto& w : workers_)
-        total += w && w->spectral ? w->spectral->evaluations() : 0;
-    return total;
-}
-
-ColouringEngine::Worker& ColouringEngine::worker()
-{
-    return *workers_[TaskTree::slot()];
+    return workers_.sum([](const Worker& w) { return w.spectral ? w.spectral->evaluations() : 0; });
 }
 
 bool ColouringEngine::spectralPrunes(Worker& w, int depth)
@@ -322,7 +311,7 @@ bool ColouringEngine::branch(Worker& w, int depth)
 
 void ColouringEngine::resume(const std::vector<signed char>& prefix)
 {
-    Worker& w = worker();
+    Worker& w = workers_.current();
     const int depth = first_ + static_cast<int>(prefix.size());
     for (int k = first_; k < depth; k++)
         assign(w, order_[k], prefix[k - first_]);
@@ -347,7 +336,7 @@ bool ColouringEngine::explore(int first, Incumbent& incumbent, int stopAt, Searc
     {
         TaskTree tree(control, false);
         tree_ = &tree;
-        Worker& w = worker();
+        Worker& w = workers_.current();
         // Swapping the two classes changes nothing: the first node takes side 0.
         assign(w, order_[first], 0);
         if (bounded(w, first + 1))
@@ -375,24 +364,26 @@ int ColouringEngine::startSuffix(int d)
 
 bool ColouringEngine::solveSuffixes(SearchControl& control)
 {
+    // Edges inside the suffix solved last, for the status line's bound.
+    long long inside = 0;
+    for (int k = solvedFrom_; k < n_; k++)
+        inside += laterStart_[order_[k] + 1] - laterStart_[order_[k]];
     for (int d = solvedFrom_ - 1; d >= 1; d--) {
         const int node = order_[d];
+        const int degree = laterStart_[node + 1] - laterStart_[node];
         int value = startSuffix(d);
         suffixColouring_.reset(-1);
         suffixColouring_.offer(value, startSide_.data());
         // Cutting every edge to the later nodes is the most it can add.
-        int stopAt = suffixBest_[d + 1] + laterStart_[node + 1] - laterStart_[node];
+        int stopAt = suffixBest_[d + 1] + degree;
         if (value < stopAt && !explore(d, suffixColouring_, stopAt, control))
             return false;
         suffixBest_[d] = suffixColouring_.value();
         // The whole graph's cut is at most the solved suffix's plus every
         // edge that reaches outside it.
-        if (Progress* progress = control.progress()) {
-            long long inside = 0;
-            for (int k = d; k < n_; k++)
-                inside += laterStart_[order_[k] + 1] - laterStart_[order_[k]];
+        inside += degree;
+        if (Progress* progress = control.progress())
             progress->bound(suffixBest_[d] + static_cast<long long>(laterList_.size()) - inside);
-        }
         // Kept apart: a search stopped halfway leaves suffixColouring_
         // holding a colouring of a suffix that is not solved.
         solvedSide_ = suffixColouring_.side();
@@ -433,20 +424,17 @@ void ColouringEngine::constrain(const Query& query)
 
 Outcome ColouringEngine::search(const Query& query, Incumbent& best, SearchControl& control)
 {
-    const int threads = std::max(tbb::this_task_arena::max_concurrency(), 1);
-    if (static_cast<int>(workers_.size()) < threads)
-        workers_.resize(threads);
-    for (auto& w : workers_)
-        if (!w) {
-            w = std::make_unique<Worker>();
-            w->side.assign(n_, -1);
-            w->counts.assign(n_, NodeCounts{{0, 0}, -1});
-            if (spectralUsed_) {
-                w->spectral = std::make_unique<SpectralBound>(n_ + 1);
-                w->shifts.assign(static_cast<std::size_t>(n_ + 1) * (n_ + 1), 0.0);
-                w->shiftsValid.assign(n_ + 1, 0);
-            }
+    workers_.cover([this](unsigned) {
+        auto w = std::make_unique<Worker>();
+        w->side.assign(n_, -1);
+        w->counts.assign(n_, NodeCounts{{0, 0}, -1});
+        if (spectralUsed_) {
+            w->spectral = std::make_unique<SpectralBound>(n_ + 1);
+            w->shifts.assign(static_cast<std::size_t>(n_ + 1) * (n_ + 1), 0.0);
+            w->shiftsValid.assign(n_ + 1, 0);
         }
+        return w;
+    });
     if (n_ == 0)
         return Outcome::Proved;
     constrained_ = false;

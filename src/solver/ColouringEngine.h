@@ -5,6 +5,7 @@
 #include "Engine.h"
 #include "SpectralBound.h"
 #include "TaskTree.h"
+#include "WorkerPool.h"
 
 #include <atomic>
 #include <memory>
@@ -64,7 +65,6 @@ private:
     };
 
     void chooseOrder();
-    Worker& worker();
     // Lays out in startSide_ the colouring a search of suffix d starts from,
     // and returns its cut.
     int startSuffix(int d);
@@ -121,7 +121,7 @@ private:
     TaskTree* tree_ = nullptr;        // shares the search out among threads
     std::atomic<bool> ended_{false};  // stopAt reached or stopped from outside
 
-    std::vector<std::unique_ptr<Worker>> workers_;  // by arena slot, made when first used
+    WorkerPool<Worker> workers_;      // one workspace per thread
     std::atomic<int> spectralFrom_{0};  // least uncoloured count that tries the eigenvalue bound
     bool spectralAdaptive_ = true;    // give the bound up where it rarely prunes
     std::atomic<long long> spectralTries_{0};   // eigenvalue bounds computed, by all threads

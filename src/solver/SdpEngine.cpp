@@ -66,38 +66,18 @@ SdpEngine::~SdpEngine() = default;
 
 long long SdpEngine::visited() const
 {
-    long long total = 0;
-    for (const auto& w : workers_)
-        total += w ? w->visited : 0;
-    return total;
+    return workers_.sum([](const Worker& w) { return w.visited; });
 }
 
 long long SdpEngine::evaluations() const
 {
-    long long total = 0;
-    for (const auto& w : workers_)
-        total += w ? w->bound.evaluations() : 0;
-    return total;
-}
-
-SdpEngine::Worker& SdpEngine::worker()
-{
-    return *workers_[TaskTree::slot()];
-}
-
-void SdpEngine::makeWorkers()
-{
-    const int threads = std::max(tbb::this_task_arena::max_concurrency(), 1);
-    if (static_cast<int>(workers_.size()) < threads)
-        workers_.resize(threads);
-    for (std::size_t k = 0; k < workers_.size(); k++)
-        if (!workers_[k])
-            workers_[k] = std::make_unique<Worker>(n_, 20061 + static_cast<unsigned>(k));
+    return workers_.sum([](const Worker& w) { return w.bound.evaluations(); });
 }
 
 Outcome SdpEngine::search(const Query& query, Incumbent& best, SearchControl& control)
 {
-    makeWorkers();
+    // Each thread rounds with a seed of its own, the same in every run.
+    workers_.cover([this](unsigned slot) { return std::make_unique<Worker>(n_, 20061 + slot); });
     query_ = &query;
     const int groups = query.groups;
     std::fill(groupWeights_.begin(), groupWeights_.begin() + static_cast<std::size_t>(groups) * groups, 0);
@@ -119,7 +99,7 @@ Outcome SdpEngine::search(const Query& query, Incumbent& best, SearchControl& co
     incumbent_ = &best;
     control_ = &control;
     ended_ = false;
-    Worker& root = worker();
+    Worker& root = workers_.current();
     std::fill(root.fixed.begin(), root.fixed.begin() + groups, -1);
     root.fixed[0] = 0;
     // A search under more constraints than the last one starts from its
@@ -339,7 +319,7 @@ bool SdpEngine::inheritRoot(Worker& w, const Query& query)
     return true;
 }
 
-bool SdpEngine::ending(Worker& w)
+bool SdpEngine::ending()
 {
     if (ended_.load(std::memory_order_relaxed))
         return true;
@@ -347,13 +327,12 @@ bool SdpEngine::ending(Worker& w)
         ended_.store(true, std::memory_order_relaxed);
         return true;
     }
-    (void)w;
     return false;
 }
 
 void SdpEngine::resume(Subproblem& task)
 {
-    Worker& w = worker();
+    Worker& w = workers_.current();
     const int groups = query_->groups;
     for (int a = 0; a < groups; a++)
         w.fixed[a] = task.fixed[a];
@@ -367,7 +346,7 @@ void SdpEngine::resume(Subproblem& task)
 bool SdpEngine::branch(Worker& w, int depth)
 {
     w.visited++;
-    if (ending(w))
+    if (ending())
         return true;
     const int freeCount = contract(w);
     if (freeCount <= enumerateUpTo)
@@ -404,7 +383,7 @@ bool SdpEngine::branch(Worker& w, int depth)
         control_->progress()->bound(static_cast<long long>(std::floor(constant + value + tolerance(constant + value))));
     if (prunes(value))
         return false;
-    if (ending(w))
+    if (ending())
         return true;
 
     // Branch on the free node the relaxation is surest of, its likelier

@@ -5,6 +5,7 @@
 #include "Engine.h"
 #include "SemidefiniteBound.h"
 #include "TaskTree.h"
+#include "WorkerPool.h"
 
 #include <atomic>
 #include <memory>
@@ -47,8 +48,6 @@ private:
         double parentBound;               // the parent's bound, its constant included
     };
 
-    Worker& worker();
-    void makeWorkers();
     // Lays out the problem of w's fixings in w.weights (w.size x w.size,
     // node 0 the terminal, node k the group w.free[k - 1]) and w.constant.
     // Returns the free count.
@@ -75,7 +74,8 @@ private:
     // Starts w's root state from the last search's root when the new
     // groups only merge the old ones; returns false (nothing done) otherwise.
     bool inheritRoot(Worker& w, const Query& query);
-    bool ending(Worker& w);
+    // Whether the search should end: stopAt reached, or a stop from outside.
+    bool ending();
 
     int n_;                               // node count
     const std::vector<char>& adjacency_;  // n x n
@@ -96,7 +96,7 @@ private:
     std::vector<int> lastParity_;         // by node: its parity in the last search
     int lastGroups_ = 0;                  // group count of the last search, 0 before the first
 
-    std::vector<std::unique_ptr<Worker>> workers_;  // by arena slot
+    WorkerPool<Worker> workers_;          // one workspace per thread
 };
 
 #endif

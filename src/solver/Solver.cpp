@@ -54,14 +54,12 @@ Engine& Solver::semidefinite()
     return *semidefinite_;
 }
 
-bool Solver::runAlone(Engine& engine, const Query& query, Incumbent& best, int threads, double seconds)
+bool Solver::runAlone(Engine& engine, const Query& query, Incumbent& best, std::chrono::milliseconds limit)
 {
     SearchControl control(&progress_);
-    if (seconds > 0)
-        control.stopAt(std::chrono::steady_clock::now()
-                       + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                           std::chrono::duration<double>(seconds)));
-    tbb::task_arena arena(threads);
+    if (limit.count() > 0)
+        control.stopAt(std::chrono::steady_clock::now() + limit);
+    tbb::task_arena arena(threads_);
     Outcome outcome = arena.execute([&] { return engine.search(query, best, control); });
     return outcome == Outcome::Proved;
 }
@@ -82,10 +80,10 @@ Engine& Solver::solveSize()
         choice = EngineChoice::Combinatorial;
     if (choice != EngineChoice::Race) {
         Engine& engine = choice == EngineChoice::Combinatorial ? combinatorial() : semidefinite();
-        runAlone(engine, query, best_, threads_);
+        runAlone(engine, query, best_);
         return engine;
     }
-    if (runAlone(combinatorial(), query, best_, threads_, std::chrono::duration<double>(headStart).count()))
+    if (runAlone(combinatorial(), query, best_, headStart))
         return combinatorial();
 
     // The race: both engines on one question with one incumbent, so that
@@ -148,7 +146,7 @@ SolverResult Solver::solve()
             const int groups = choices.number(group, parity);
             const Query query{group.data(), parity.data(), groups, best};
             decision_.reset(best - 1);
-            runAlone(engine, query, decision_, threads_);
+            runAlone(engine, query, decision_);
             if (decision_.found()) {
                 side = decision_.side();
                 continue;

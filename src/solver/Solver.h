@@ -7,6 +7,7 @@
 #include "Incumbent.h"
 #include "Progress.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,10 +56,10 @@ private:
     Engine& solveSize();
     Engine& combinatorial();
     Engine& semidefinite();
-    // Runs engine on the query in an arena of the given threads, for at
-    // most the given seconds when they are positive; returns whether it
-    // proved its answer.
-    bool runAlone(Engine& engine, const Query& query, Incumbent& best, int threads, double seconds = 0);
+    // Runs engine on the query on all threads, for at most limit when it
+    // is positive; returns whether it proved its answer.
+    bool runAlone(Engine& engine, const Query& query, Incumbent& best,
+                  std::chrono::milliseconds limit = std::chrono::milliseconds(0));
 
     CutGraph graph_;
     SolverOptions options_;

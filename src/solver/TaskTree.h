@@ -52,9 +52,6 @@ public:
     }
     // Waits for every task spawned so far, and the tasks they spawned.
     void wait() { group_.wait(); }
-    // The calling thread's slot in the arena: which workspace it uses.
-    static int slot() { return tbb::this_task_arena::current_thread_index(); }
-
 private:
     SearchControl& control_;
     tbb::task_group group_;         // runs in control_'s context
