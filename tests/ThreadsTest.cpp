@@ -63,6 +63,8 @@ const char* nameOf(EngineChoice engine)
         return "combinatorial";
     case EngineChoice::Semidefinite:
         return "semidefinite";
+    case EngineChoice::Cycle:
+        return "cycle";
     }
     return "?";
 }
@@ -82,6 +84,7 @@ TEST(Threads, EveryEngineAndThreadCountGiveOneReport)
         {EngineChoice::Race, 2},          {EngineChoice::Race, 8},
         {EngineChoice::Combinatorial, 1}, {EngineChoice::Combinatorial, 2}, {EngineChoice::Combinatorial, 8},
         {EngineChoice::Semidefinite, 1},  {EngineChoice::Semidefinite, 2},  {EngineChoice::Semidefinite, 8},
+        {EngineChoice::Cycle, 1},         {EngineChoice::Cycle, 2},         {EngineChoice::Cycle, 8},
     };
     std::mt19937 rng(2024);
     const int rounds = sanitized ? 6 : 18;

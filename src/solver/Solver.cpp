@@ -1,6 +1,7 @@
 #include "Solver.h"
 
 #include "ColouringEngine.h"
+#include "CycleEngine.h"
 #include "ParityGroups.h"
 #include "SdpEngine.h"
 #include "Threads.h"
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <thread>
 
 namespace {
@@ -22,6 +24,9 @@ const auto headStart = std::chrono::milliseconds(250);
 // The semidefinite workspace grows with the square of the node count, its
 // cost with the cube.
 const int maxSemidefiniteNodes = 400;
+// Graphs of at most this average degree race the cycle engine rather than
+// the semidefinite one: their cycle relaxation is tight and its LPs small.
+const double maxCycleDegree = 10;
 
 } // namespace
 
@@ -54,6 +59,13 @@ Engine& Solver::semidefinite()
     return *semidefinite_;
 }
 
+Engine& Solver::cycle()
+{
+    if (!cycle_)
+        cycle_ = std::make_unique<CycleEngine>(graph_);
+    return *cycle_;
+}
+
 bool Solver::runAlone(Engine& engine, const Query& query, Incumbent& best, std::chrono::milliseconds limit)
 {
     SearchControl control(&progress_);
@@ -76,10 +88,13 @@ Engine& Solver::solveSize()
     progress_.watch(&best_);
 
     EngineChoice choice = options_.engine;
-    if (choice == EngineChoice::Race && n > maxSemidefiniteNodes)
+    const bool sparse = 2.0 * static_cast<double>(graph_.edges.size() - graph_.loops) <= maxCycleDegree * n;
+    if (choice == EngineChoice::Race && n > maxSemidefiniteNodes && !sparse)
         choice = EngineChoice::Combinatorial;
     if (choice != EngineChoice::Race) {
-        Engine& engine = choice == EngineChoice::Combinatorial ? combinatorial() : semidefinite();
+        Engine& engine = choice == EngineChoice::Combinatorial ? combinatorial()
+                         : choice == EngineChoice::Cycle       ? cycle()
+                                                               : semidefinite();
         runAlone(engine, query, best_);
         return engine;
     }
@@ -88,7 +103,7 @@ Engine& Solver::solveSize()
 
     // The race: both engines on one question with one incumbent, so that
     // each prunes with the other's cuts. Either's proof settles it.
-    Engine* engines[2] = {&combinatorial(), &semidefinite()};
+    Engine* engines[2] = {&combinatorial(), sparse ? &cycle() : &semidefinite()};
     const int share[2] = {std::max(1, (threads_ + 1) / 2), std::max(1, threads_ / 2)};
     TimeShare turns;
     TimeShare* shared = threads_ == 1 ? &turns : nullptr;
@@ -162,7 +177,9 @@ SolverResult Solver::solve()
     }
     result.count = std::max(best, 0);
     progress_.stop();
-    for (const auto* e : {combinatorial_.get(), semidefinite_.get()})
+    if (cycle_ && !std::isnan(static_cast<CycleEngine&>(*cycle_).rootBound()))
+        result.rootBound = static_cast<CycleEngine&>(*cycle_).rootBound();
+    for (const auto* e : {combinatorial_.get(), semidefinite_.get(), cycle_.get()})
         if (e) {
             result.visited += e->visited();
             result.evaluations += e->evaluations();
