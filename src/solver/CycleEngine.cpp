@@ -45,7 +45,8 @@ struct CycleEngine::Worker {
 };
 
 CycleEngine::CycleEngine(const CutGraph& graph)
-    : graph_(graph), rootBound_(std::numeric_limits<double>::quiet_NaN())
+    : graph_(graph), rootBound_(std::numeric_limits<double>::quiet_NaN()),
+      lastRootBound_(std::numeric_limits<double>::quiet_NaN())
 {
 }
 
@@ -75,6 +76,7 @@ Outcome CycleEngine::search(const Query& query, Incumbent& best, SearchControl& 
     ended_ = false;
     problem_.build(graph_, query);
     everyNodeFree_ = query.groups == n;
+    lastRootBound_ = std::numeric_limits<double>::quiet_NaN();
     if (best.value() < query.stopAt) {
         Worker& root = workers_.current();
         root.lp.load(problem_);
@@ -261,6 +263,7 @@ bool CycleEngine::branch(Worker& w, int depth)
     if (bounded == Bounded::Stop)
         return true;
     if (depth == 0) {
+        lastRootBound_ = value;
         if (everyNodeFree_ && std::isnan(rootBound_)) {
             rootBound_ = value;
             keepRoot(w);

@@ -44,6 +44,8 @@ public:
     // The root bound of the first search with every node free (the
     // constant included), or NaN before it has bounded its root.
     double rootBound() const { return rootBound_; }
+    // The root bound of the last search, NaN when it made none.
+    double lastRootBound() const { return lastRootBound_; }
 
 private:
     struct Worker;
@@ -82,6 +84,7 @@ private:
 
     std::vector<LinearCut> rootCuts_;     // over graph edges: the first free search's root rows
     double rootBound_;                    // see rootBound()
+    double lastRootBound_;                // see lastRootBound()
 
     WorkerPool<Worker> workers_;          // one workspace per thread
 };
