@@ -120,19 +120,27 @@ TEST_F(CycleEngines, BoundNeverBelowOptimum)
 
 // On planar graphs the cycle relaxation is the cut polytope: the root
 // bound is the optimum. A separation that misses violated cycles leaves
-// the bound above it.
+// the bound above it. The optimum comes from brute force where that runs,
+// from the colouring search (itself checked against brute force) beyond.
 TEST_F(CycleEngines, RootBoundIsExactOnPlanarGraphs)
 {
     std::mt19937 rng(777);
     const struct {
         int rows, columns;
-    } grids[] = {{3, 3}, {3, 5}, {4, 4}, {4, 5}, {3, 6}, {2, 9}};
+    } grids[] = {{3, 3}, {3, 5}, {4, 4}, {4, 5}, {3, 6}, {2, 9}, {6, 6}, {5, 8}, {7, 7}};
     for (const auto& grid : grids)
         for (int copy = 0; copy < (sanitized ? 1 : 3); copy++) {
             SCOPED_TRACE(testing::Message() << grid.rows << " x " << grid.columns << " copy " << copy);
             useGraph(triangulatedGrid(rng, grid.rows, grid.columns));
             int optimum;
-            bruteForceBest(*graph, optimum);
+            if (grid.rows * grid.columns <= 20) {
+                bruteForceBest(*graph, optimum);
+            } else {
+                SolverOptions options;
+                options.engine = EngineChoice::Combinatorial;
+                options.progress = false;
+                optimum = Solver(*graph, options).solve().count;
+            }
             CutGraph g(*graph);
             const int n = g.n;
             std::vector<int> group(n), parity(n, 0);
