@@ -1,5 +1,7 @@
 #include "LpRelaxation.h"
 
+#include "LinearAlgebra.h"
+
 #include <ClpSimplex.hpp>
 
 #include <algorithm>
@@ -85,6 +87,8 @@ void LpRelaxation::bound(int column, double lower, double upper)
 
 LpRelaxation::Status LpRelaxation::solve()
 {
+    // CLP's factorisation calls BLAS on its dense part.
+    useOneLinearAlgebraThread();
     model_->dual();
     if (model_->isProvenOptimal())
         status_ = Status::Optimal;

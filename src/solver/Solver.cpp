@@ -27,6 +27,10 @@ const int maxSemidefiniteNodes = 400;
 // Graphs of at most this average degree race the cycle engine rather than
 // the semidefinite one: their cycle relaxation is tight and its LPs small.
 const double maxCycleDegree = 10;
+// Sparse graphs from this many nodes go to the cycle engine alone: the
+// colouring search no longer finishes on them (on 3-regular graphs of 100
+// nodes it takes 0.1 s to the cycle engine's 0.01 s, at 150 nodes 16 s).
+const int minCycleAloneNodes = 100;
 
 } // namespace
 
@@ -89,6 +93,8 @@ Engine& Solver::solveSize()
 
     EngineChoice choice = options_.engine;
     const bool sparse = 2.0 * static_cast<double>(graph_.edges.size() - graph_.loops) <= maxCycleDegree * n;
+    if (choice == EngineChoice::Race && sparse && n >= minCycleAloneNodes)
+        choice = EngineChoice::Cycle;
     if (choice == EngineChoice::Race && n > maxSemidefiniteNodes && !sparse)
         choice = EngineChoice::Combinatorial;
     if (choice != EngineChoice::Race) {
