@@ -178,8 +178,10 @@ TEST(Threads, TheQuickEngineWinsTheRace)
     } cases[] = {
         // The colouring search needs a minute, the semidefinite one half a second.
         {"44 nodes, density 0.9", denseFixture(44, 0.9, 1), 463, "semidefinite"},
-        // The other way round: tens of seconds against a few hundredths.
-        {"cycle of 120 with 30 chords", cycleWithChords(120, 30, 1), 142, "combinatorial"},
+        // The semidefinite search needs tens of seconds, the colouring one a
+        // few hundredths and the cycle engine less: sparse graphs of this
+        // size go to the cycle engine.
+        {"cycle of 120 with 30 chords", cycleWithChords(120, 30, 1), 142, "cycle"},
     };
     for (const auto& c : cases) {
         Graph g;
