@@ -14,6 +14,9 @@
 // graph (two copies of each node; an edge in F crosses between the copies at
 // cost 1 - x, an edge outside F stays at cost x) from a node's first copy to
 // its second are its cheapest odd closed walks, violated when cheaper than 1.
+// The integral edges are first laid out in a forest: its conflicting edges
+// close violated cycles at once, and inside a tree moving costs nothing, so
+// the shortest paths run between trees, over the few fractional edges.
 // Walks are cut down to simple cycles, and those to chordless ones, which
 // are facets. One instance per thread; its buffers grow with the graph.
 class OddCycleSeparator {

@@ -42,7 +42,9 @@ struct SolverResult {
 //     start alone, which settles small graphs. Then it races the cycle
 //     engine on sparse graphs, the semidefinite search on dense ones, each
 //     on its share of the threads (or, on one thread, taking turns),
-//     sharing their best cut; the first proof stops the other.
+//     sharing their best cut; the first proof stops the other. Sparse
+//     graphs of 100 nodes and more go to the cycle engine alone, dense
+//     ones over 400 nodes to the colouring search alone.
 //  2. The flag line: edges are fixed in number order under parity
 //     constraints. An edge that the largest cut in hand already keeps is
 //     kept without a search; otherwise the winning engine decides whether
