@@ -226,7 +226,7 @@ def table(args, optima):
         used = "/".join(e for e in (one.engine[:4], many_.engine[:4]) if e) if len(engines) > 1 else "".join(engines)
         exhaustive = f"{full[1]:.4f}" if full else ("capped" if full is None else "-")
         print(f"{name:<12} {n:>5} {m:>5} {count if count is not None else '-':>5} "
-              f"{optimum if optimum is not None else '':>7} {used:>9} {one.gap():>8} {one.cell():>10} {many_.cell():>11} "
+              f"{optimum if optimum is not None else '':>7} {used:>9} {(one if one.bound is not None else many_).gap():>8} {one.cell():>10} {many_.cell():>11} "
               f"{ratio(one.seconds, many_.seconds, args.cap):>8} {exhaustive:>12} "
               f"{ratio(full[1], one.seconds, args.cap) if full else '':>9}", flush=True)
         rows.append((name, n, one.seconds, many_.seconds))
