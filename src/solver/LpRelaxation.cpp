@@ -2,6 +2,7 @@
 
 #include "LinearAlgebra.h"
 
+#include <ClpDualRowDantzig.hpp>
 #include <ClpSimplex.hpp>
 
 #include <algorithm>
@@ -32,6 +33,12 @@ void LpRelaxation::load(const SignedGraph& graph)
     model_->setOptimizationDirection(-1);
     // The rows are 0/+-1 and short; scaling only costs time.
     model_->scaling(0);
+    // Dantzig's rule for the leaving row: the flag phase's many LPs of the
+    // whole graph, re-solved from the slack basis, are mostly degenerate
+    // pivots, which the default steepest edge makes dear (31 x 31 torus:
+    // 5.3 s with it, 2.1 s without; 51 x 51 over 120 s, 49 s).
+    ClpDualRowDantzig dantzig;
+    model_->setDualRowPivotAlgorithm(dantzig);
     status_ = Status::Failed;
 }
 
