@@ -1,5 +1,6 @@
 #include "Solver.h"
 
+#include "Cluster.h"
 #include "ColouringEngine.h"
 #include "ParityGroups.h"
 #include "SdpEngine.h"
@@ -30,7 +31,8 @@ Solver::Solver(const Graph& graph, const SolverOptions& options)
       best_(graph.getNodesCount()), decision_(graph.getNodesCount()),
       progress_(2, false)
 {
-    if (!options_.progress)
+    // Only the process that prints draws the status line.
+    if (!options_.progress || !cluster::leader())
         progress_.stop();
 }
 
@@ -54,9 +56,11 @@ Engine& Solver::semidefinite()
     return *semidefinite_;
 }
 
-bool Solver::runAlone(Engine& engine, const Query& query, Incumbent& best, std::chrono::milliseconds limit)
+bool Solver::runAlone(Engine& engine, const Query& query, Incumbent& best, std::chrono::milliseconds limit,
+                      Interrupt* interrupt)
 {
     SearchControl control(&progress_);
+    Interrupt::Guard attached(interrupt, control);
     if (limit.count() > 0)
         control.stopAt(std::chrono::steady_clock::now() + limit);
     tbb::task_arena arena(threads_);
@@ -80,12 +84,22 @@ Engine& Solver::solveSize()
         choice = EngineChoice::Combinatorial;
     if (choice != EngineChoice::Race) {
         Engine& engine = choice == EngineChoice::Combinatorial ? combinatorial() : semidefinite();
-        runAlone(engine, query, best_);
+        cluster::solve(graph_, query, best_, [&](const Query& part, Incumbent& best, Interrupt& interrupt) {
+            runAlone(engine, part, best, std::chrono::milliseconds(0), &interrupt);
+            return 0;
+        });
         return engine;
     }
-    if (runAlone(combinatorial(), query, best_, headStart))
+    if (cluster::onLeader(best_, [&] { return runAlone(combinatorial(), query, best_, headStart); }))
         return combinatorial();
+    Engine* engines[2] = {&combinatorial(), &semidefinite()};
+    return *engines[cluster::solve(graph_, query, best_, [&](const Query& part, Incumbent& best, Interrupt& interrupt) {
+        return std::max(race(part, best, interrupt), 0);
+    })];
+}
 
+int Solver::race(const Query& query, Incumbent& best, Interrupt& interrupt)
+{
     // The race: both engines on one question with one incumbent, so that
     // each prunes with the other's cuts. Either's proof settles it.
     Engine* engines[2] = {&combinatorial(), &semidefinite()};
@@ -93,12 +107,13 @@ Engine& Solver::solveSize()
     TimeShare turns;
     TimeShare* shared = threads_ == 1 ? &turns : nullptr;
     SearchControl control[2] = {SearchControl(&progress_, shared, 0), SearchControl(&progress_, shared, 1)};
+    Interrupt::Guard attached[2] = {{&interrupt, control[0]}, {&interrupt, control[1]}};
     std::atomic<int> winner{-1};
     auto run = [&](int k) {
         if (shared)
             shared->begin(k);
         tbb::task_arena arena(share[k]);
-        Outcome outcome = arena.execute([&] { return engines[k]->search(query, best_, control[k]); });
+        Outcome outcome = arena.execute([&] { return engines[k]->search(query, best, control[k]); });
         int none = -1;
         if (outcome == Outcome::Proved && winner.compare_exchange_strong(none, k))
             control[1 - k].stop();
@@ -108,7 +123,7 @@ Engine& Solver::solveSize()
     std::thread second(run, 1);
     run(0);
     second.join();
-    return *engines[winner.load()];
+    return winner.load();
 }
 
 SolverResult Solver::solve()
@@ -146,7 +161,11 @@ SolverResult Solver::solve()
             const int groups = choices.number(group, parity);
             const Query query{group.data(), parity.data(), groups, best};
             decision_.reset(best - 1);
-            runAlone(engine, query, decision_);
+            if (!cluster::onLeader(decision_, [&] { return runAlone(engine, query, decision_, cluster::firstLook()); }))
+                cluster::solve(graph_, query, decision_, [&](const Query& part, Incumbent& best, Interrupt& interrupt) {
+                    runAlone(engine, part, best, std::chrono::milliseconds(0), &interrupt);
+                    return 0;
+                });
             if (decision_.found()) {
                 side = decision_.side();
                 continue;
