@@ -100,4 +100,39 @@ TEST(Subproblems, ShareOutEveryColouringOnce)
     }
 }
 
+// A subquery given up by one rank is split into the two one level down:
+// together they allow exactly its colourings, down to the deepest level.
+TEST(Subproblems, HalvesSplitTheirParent)
+{
+    std::mt19937 rng(41);
+    const int n = 6;
+    useGraph(randomGraph(rng, n, 0.6, 0.0));
+    CutGraph g(*graph);
+    ParityGroups choices(n);
+    choices.unite(1, 4, 1);
+    std::vector<int> group, parity;
+    const int groups = choices.number(group, parity);
+    const Query query{group.data(), parity.data(), groups, 99};
+    Subproblems parts(g, query, 2);
+    ASSERT_EQ(parts.deepest(), groups - 1);
+    auto allowed = [&](int depth, int bits) {
+        Query sub = parts.at(depth, bits);
+        std::vector<char> mark;
+        for (unsigned mask = 0; mask < (1u << n); mask++) {
+            std::vector<int> side(n);
+            for (int v = 0; v < n; v++)
+                side[v] = (mask >> v) & 1;
+            mark.push_back(allows(sub, side));
+        }
+        return mark;
+    };
+    for (int depth = 0; depth < parts.deepest(); depth++)
+        for (int bits = 0; bits < (1 << depth); bits++) {
+            std::vector<char> parent = allowed(depth, bits);
+            std::vector<char> low = allowed(depth + 1, bits), high = allowed(depth + 1, bits | 1 << depth);
+            for (std::size_t k = 0; k < parent.size(); k++)
+                EXPECT_EQ(parent[k], low[k] + high[k]) << "depth " << depth << ", bits " << bits << ", colouring " << k;
+        }
+}
+
 } // namespace

@@ -33,7 +33,8 @@ bool leader();
 
 // Answers a query on this process's threads: raises best to the largest
 // cut under it (or to stopAt), unless interrupt stops it first. Returns a
-// label of the answer (which engine gave it), a small count from 0.
+// label of the answer (which engine gave it), a small count from 0, or -1
+// when interrupt stopped it before the end.
 using LocalSearch = std::function<int(const Query& query, Incumbent& best, Interrupt& interrupt)>;
 
 // Runs attempt on rank 0 alone (for a short look that usually settles a

@@ -34,9 +34,10 @@ namespace {
 
 // Messages of a shared search, all of ints.
 enum Tag {
-    Work = 1,  // rank 0 to a worker: the index of its next subquery
+    Work = 1,  // rank 0 to a worker: its next subquery (depth and bits)
     Better,    // either way: a cut's value, then its colouring by node
-    Done,      // a worker to rank 0: a subquery index and its label
+    Done,      // a worker to rank 0: a subquery and its label, -1 when given up
+    GiveUp,    // rank 0 to a worker: stop this subquery, to be split
     Finish,    // rank 0 to a worker: found, value, label, then the colouring
     Ack,       // a worker to rank 0: its last message of the search
 };
@@ -46,7 +47,7 @@ enum Tag {
 const auto pollPeriod = std::chrono::microseconds(200);
 // Subqueries per rank when MAXBIP_SUBPROBLEMS does not say: enough that a
 // rank whose part was quick finds more to do while the slow parts run.
-const int defaultPerRank = 8;
+const int defaultPerRank = 2;
 // Labels counted in a vote; any larger label counts as the last one.
 const int labels = 8;
 
@@ -220,9 +221,21 @@ bool receive(int from, Message& message)
     return true;
 }
 
-// One shared search on this rank: the search threads take subquery indices
-// from the messenger and report each one answered; the messenger talks to
-// the other ranks.
+// A subquery in a message: its depth and bits in one int.
+int item(int depth, int bits) { return depth << 24 | bits; }
+int depthOf(int item) { return item >> 24; }
+int bitsOf(int item) { return item & ((1 << 24) - 1); }
+
+// One shared search on this rank: the search threads take subqueries from
+// the messenger and report each one answered (or given up, when rank 0
+// asked for it back to split it); the messenger talks to the other ranks.
+//
+// Rank 0 first hands out the subqueries of the first split, one a rank.
+// When the queue is empty and a rank is idle, it asks for the subquery that
+// has run longest back and queues its two halves one level down, the first
+// for the rank that gave it up (whose engines start warm from it). So the
+// part of the question that holds the best cut, which takes most of the
+// time, keeps being split while other ranks would wait.
 class SharedSearch {
 public:
     SharedSearch(const CutGraph& graph, const Query& query, Incumbent& best, const LocalSearch& local)
@@ -249,14 +262,15 @@ public:
         }
         changed_.notify_all();
         messenger.join();
-        if (rank_ != 0)
+        if (rank_ != 0) {
             adopt(best_, final_[0] != 0, final_[1], final_.data() + 3);
-        else {
+        } else {
             traffic.searches++;
             double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
             traffic.sharedSeconds += seconds;
             if (report_)
-                std::fprintf(stderr, "cluster: shared search of %d subproblems, %.3f s\n", parts_.count(), seconds);
+                std::fprintf(stderr, "cluster: shared search, %d subproblems answered, %d split, %.3f s\n",
+                             answered_, splits_, seconds);
         }
         busy_ = false;
         return final_[2];
@@ -267,29 +281,41 @@ private:
     void work()
     {
         for (;;) {
-            int item;
+            int next;
+            Interrupt interrupt;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
                 changed_.wait(lock, [&] { return closed_ || !given_.empty(); });
                 if (closed_)
                     return;
-                item = given_.front();
+                next = given_.front();
                 given_.pop_front();
+                current_ = &interrupt;
+                currentItem_ = next;
             }
-            int label = local_(parts_.at(item), best_, interrupt_);
+            int label = local_(parts_.at(depthOf(next), bitsOf(next)), best_, interrupt);
             traffic.subproblems++;
             std::lock_guard<std::mutex> lock(mutex_);
-            done_.push_back({item, std::min(std::max(label, 0), labels - 1)});
+            current_ = nullptr;
+            currentItem_ = -1;
+            done_.push_back({next, label < 0 ? -1 : std::min(label, labels - 1)});
         }
     }
 
-    void give(int item)
+    void give(int next)
     {
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            given_.push_back(item);
+            given_.push_back(next);
         }
         changed_.notify_all();
+    }
+    // Stops the local search of the subquery wanted, if it still runs.
+    void giveUp(int wanted)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (current_ && currentItem_ == wanted)
+            current_->stop();
     }
     std::vector<std::pair<int, int>> takeDone()
     {
@@ -301,9 +327,10 @@ private:
     // Stops the local search and waits until the search threads are out.
     void close()
     {
-        interrupt_.stop();
         std::unique_lock<std::mutex> lock(mutex_);
         closed_ = true;
+        if (current_)
+            current_->stop();
         changed_.notify_all();
         changed_.wait(lock, [&] { return workerDone_; });
     }
@@ -321,20 +348,94 @@ private:
     }
     bool settled() const { return best_.value() >= stopAt_; }
 
+    // Rank 0's bookkeeping of one rank's answer (label -1: given up).
+    void answered(int rank, int done, int label)
+    {
+        running_[rank] = -1;
+        giving_[rank] = false;
+        if (label >= 0) {
+            votes_[label]++;
+            open_--;
+            answered_++;
+            return;
+        }
+        // Its two halves, the first for the rank that gave it up.
+        const int depth = depthOf(done), bits = bitsOf(done);
+        queue_.push_front(item(depth + 1, bits | 1 << depth));
+        reserved_.push_back({rank, item(depth + 1, bits)});
+        open_++;
+        splits_++;
+    }
+    void assign(int rank, int next)
+    {
+        running_[rank] = next;
+        started_[rank] = std::chrono::steady_clock::now();
+        if (rank == 0)
+            give(next);
+        else
+            outbox_.send(rank, Work, {next});
+    }
+    // Hands out the queue to idle ranks; when it is empty and a rank is
+    // idle, asks for the longest-running subquery that can still be split.
+    void share()
+    {
+        for (auto it = reserved_.begin(); it != reserved_.end();) {
+            if (running_[it->first] < 0) {
+                assign(it->first, it->second);
+                it = reserved_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        // A half kept for a rank that is still busy goes to any idle rank.
+        while (!reserved_.empty() && queue_.empty()) {
+            queue_.push_back(reserved_.back().second);
+            reserved_.pop_back();
+        }
+        int idle = -1;
+        for (int r = 0; r < ranks_; r++) {
+            if (running_[r] >= 0)
+                continue;
+            if (queue_.empty()) {
+                idle = r;
+                break;
+            }
+            assign(r, queue_.front());
+            queue_.pop_front();
+        }
+        if (idle < 0)
+            return;
+        int longest = -1;
+        for (int r = 0; r < ranks_; r++) {
+            if (giving_[r])
+                return;  // one split at a time
+            if (running_[r] >= 0 && depthOf(running_[r]) < parts_.deepest() &&
+                (longest < 0 || started_[r] < started_[longest]))
+                longest = r;
+        }
+        if (longest < 0)
+            return;
+        giving_[longest] = true;
+        if (longest == 0)
+            giveUp(running_[0]);
+        else
+            outbox_.send(longest, GiveUp, {running_[longest]});
+    }
+
     // Rank 0's messenger: the queue, the votes, and the cuts passed on.
     void coordinate()
     {
-        const int count = parts_.count();
-        int next = 0, answered = 0;
-        int votes[labels] = {};
+        running_.assign(ranks_, -1);
+        giving_.assign(ranks_, false);
+        started_.resize(ranks_);
+        for (int k = 0; k < parts_.count(); k++)
+            queue_.push_back(item(parts_.firstDepth(), k));
+        open_ = parts_.count();
         int known = best_.value();
-        if (next < count)
-            give(next++);
-        for (int r = 1; r < ranks_ && next < count; r++)
-            outbox_.send(r, Work, {next++});
         std::vector<int> message;
         Message in;
-        while (answered < count && !settled()) {
+        share();
+        while (open_ > 0 && !settled()) {
             outbox_.progress();
             // Answers first, then the cuts: a cut offered before its answer
             // is in best_ by the time the answer is seen.
@@ -342,13 +443,8 @@ private:
             if (better(known, message))
                 for (int r = 1; r < ranks_; r++)
                     outbox_.send(r, Better, message);
-            for (auto [item, label] : done) {
-                (void)item;
-                votes[label]++;
-                answered++;
-                if (next < count)
-                    give(next++);
-            }
+            for (auto [finished, label] : done)
+                answered(0, finished, label);
             while (receive(MPI_ANY_SOURCE, in)) {
                 if (in.tag == Better) {
                     // An offer taken beats every value passed on so far.
@@ -359,19 +455,17 @@ private:
                                 outbox_.send(r, Better, in.data);
                     }
                 } else if (in.tag == Done) {
-                    votes[std::min(std::max(in.data[1], 0), labels - 1)]++;
-                    answered++;
-                    if (next < count)
-                        outbox_.send(in.from, Work, {next++});
+                    answered(in.from, in.data[0], in.data[1]);
                 }
             }
-            if (answered < count && !settled())
+            share();
+            if (open_ > 0 && !settled())
                 std::this_thread::sleep_for(pollPeriod);
         }
         close();
         std::vector<int> side;
         int value = best_.snapshot(side);
-        int label = static_cast<int>(std::max_element(votes, votes + labels) - votes);
+        int label = static_cast<int>(std::max_element(votes_, votes_ + labels) - votes_);
         final_ = {best_.found() ? 1 : 0, value, label};
         final_.insert(final_.end(), side.begin(), side.end());
         for (int r = 1; r < ranks_; r++)
@@ -404,13 +498,15 @@ private:
             auto done = takeDone();
             if (better(known, message))
                 outbox_.send(0, Better, message);
-            for (auto [item, label] : done)
-                outbox_.send(0, Done, {item, label});
+            for (auto [finished, label] : done)
+                outbox_.send(0, Done, {finished, label});
             bool any = false;
             while (receive(0, in)) {
                 any = true;
                 if (in.tag == Work) {
                     give(in.data[0]);
+                } else if (in.tag == GiveUp) {
+                    giveUp(in.data[0]);
                 } else if (in.tag == Better) {
                     known = std::max(known, in.data[0]);
                     best_.offer(in.data[0], in.data.data() + 1);
@@ -431,14 +527,26 @@ private:
     const int stopAt_;             // a cut this large settles the question
     Incumbent& best_;              // this rank's incumbent, shared with its searches
     const LocalSearch& local_;     // answers one subquery here
-    Interrupt interrupt_;          // stops the local search when the question is settled
     Outbox outbox_;                // messenger's sends in flight
     std::vector<int> final_;       // rank 0's Finish: found, value, label, colouring
 
+    // Rank 0's messenger only.
+    std::deque<int> queue_;                         // subqueries no rank has yet
+    std::vector<std::pair<int, int>> reserved_;     // a half kept for the rank that split it
+    std::vector<int> running_;                      // by rank: its subquery, -1 when idle
+    std::vector<bool> giving_;                      // by rank: asked to give its subquery up
+    std::vector<std::chrono::steady_clock::time_point> started_;  // by rank: when it got it
+    int open_ = 0;                                  // subqueries not yet answered
+    int votes_[labels] = {};                        // answers by label
+    int answered_ = 0;                              // subqueries answered
+    int splits_ = 0;                                // subqueries given up and split
+
     std::mutex mutex_;             // guards the members below
     std::condition_variable changed_;
-    std::deque<int> given_;                     // subquery indices waiting here
-    std::vector<std::pair<int, int>> done_;     // answered: index and label
+    std::deque<int> given_;                     // subqueries waiting here
+    std::vector<std::pair<int, int>> done_;     // answered: subquery and label (-1: given up)
+    Interrupt* current_ = nullptr;              // stops the subquery running here
+    int currentItem_ = -1;                      // the subquery running here
     bool closed_ = false;                       // no more work: the search threads leave
     bool workerDone_ = false;                   // the search threads have left
 };

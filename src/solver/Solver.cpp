@@ -85,8 +85,7 @@ Engine& Solver::solveSize()
     if (choice != EngineChoice::Race) {
         Engine& engine = choice == EngineChoice::Combinatorial ? combinatorial() : semidefinite();
         cluster::solve(graph_, query, best_, [&](const Query& part, Incumbent& best, Interrupt& interrupt) {
-            runAlone(engine, part, best, std::chrono::milliseconds(0), &interrupt);
-            return 0;
+            return runAlone(engine, part, best, std::chrono::milliseconds(0), &interrupt) ? 0 : -1;
         });
         return engine;
     }
@@ -94,7 +93,7 @@ Engine& Solver::solveSize()
         return combinatorial();
     Engine* engines[2] = {&combinatorial(), &semidefinite()};
     return *engines[cluster::solve(graph_, query, best_, [&](const Query& part, Incumbent& best, Interrupt& interrupt) {
-        return std::max(race(part, best, interrupt), 0);
+        return race(part, best, interrupt);
     })];
 }
 
@@ -163,8 +162,7 @@ SolverResult Solver::solve()
             decision_.reset(best - 1);
             if (!cluster::onLeader(decision_, [&] { return runAlone(engine, query, decision_, cluster::firstLook()); }))
                 cluster::solve(graph_, query, decision_, [&](const Query& part, Incumbent& best, Interrupt& interrupt) {
-                    runAlone(engine, part, best, std::chrono::milliseconds(0), &interrupt);
-                    return 0;
+                    return runAlone(engine, part, best, std::chrono::milliseconds(0), &interrupt) ? 0 : -1;
                 });
             if (decision_.found()) {
                 side = decision_.side();

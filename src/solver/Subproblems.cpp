@@ -14,9 +14,6 @@ const int mostFixed = 20;
 Subproblems::Subproblems(const CutGraph& graph, const Query& query, int wanted)
     : query_(query), bit_(query.groups, -1), group_(graph.n), parity_(graph.n), label_(query.groups)
 {
-    int k = 0;
-    while ((1 << k) < wanted && k < mostFixed && k < query.groups - 1)
-        k++;
     std::vector<long long> weight(query.groups, 0);
     for (int v = 0; v < graph.n; v++)
         weight[query.group[v]] += graph.adjacentStart[v + 1] - graph.adjacentStart[v];
@@ -24,12 +21,14 @@ Subproblems::Subproblems(const CutGraph& graph, const Query& query, int wanted)
     std::vector<int> order(query.groups - 1);
     std::iota(order.begin(), order.end(), 1);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return weight[a] > weight[b]; });
-    fixed_.assign(order.begin(), order.begin() + k);
-    for (int i = 0; i < k; i++)
-        bit_[fixed_[i]] = i;
+    order_.assign(order.begin(), order.begin() + std::min(mostFixed, query.groups - 1));
+    for (int i = 0; i < deepest(); i++)
+        bit_[order_[i]] = i;
+    while ((1 << firstDepth_) < wanted && firstDepth_ < deepest())
+        firstDepth_++;
 }
 
-Query Subproblems::at(int index)
+Query Subproblems::at(int depth, int bits)
 {
     const int n = static_cast<int>(group_.size());
     std::fill(label_.begin(), label_.end(), -1);
@@ -37,8 +36,8 @@ Query Subproblems::at(int index)
     for (int v = 0; v < n; v++) {
         int g = query_.group[v];
         int p = query_.parity[v];
-        if (bit_[g] >= 0) {
-            p ^= (index >> bit_[g]) & 1;
+        if (bit_[g] >= 0 && bit_[g] < depth) {
+            p ^= (bits >> bit_[g]) & 1;
             g = 0;
         }
         // Numbered by first member, as every query is: node 0 keeps group 0.
