@@ -45,9 +45,11 @@ enum Tag {
 // How often a waiting rank looks for messages. Blocking MPI calls spin on a
 // core, which the search threads of this machine's ranks need.
 const auto pollPeriod = std::chrono::microseconds(200);
-// Subqueries per rank when MAXBIP_SUBPROBLEMS does not say: enough that a
-// rank whose part was quick finds more to do while the slow parts run.
-const int defaultPerRank = 2;
+// Subqueries per rank in the first split when MAXBIP_SUBPROBLEMS does not
+// say. One is best: each subquery starts its engines cold, and the halving
+// of a subquery given back puts the later splits where the work turns out
+// to be.
+const int defaultPerRank = 1;
 // Labels counted in a vote; any larger label counts as the last one.
 const int labels = 8;
 
