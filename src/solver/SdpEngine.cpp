@@ -11,9 +11,14 @@ namespace {
 // to bound.
 const int enumerateUpTo = 10;
 // Eigenvalue decompositions for the bound: more at the root, whose
-// multipliers every later node inherits (2500 there took the 60-node
-// benchmark graphs from 124 s to 94 s; 6000 gained nothing more).
-const int rootEvaluations = 2500;
+// multipliers and cuts every later node inherits.
+// The root takes them in rounds of rootEvaluations, up to
+// rootMaxEvaluations, while each round lowers its bound by rootUsefulDrop
+// or more: with pentagonal and heptagonal cuts the 60-node benchmark graphs
+// keep gaining up to about 10000, and most then close at the root.
+const int rootEvaluations = 1500;
+const int rootMaxEvaluations = 10000;
+const double rootUsefulDrop = 0.2;
 const int nodeEvaluations = 600;
 // The first pass at the root, before any cut is known.
 const int roughEvaluations = 60;
@@ -108,6 +113,7 @@ Outcome SdpEngine::search(const Query& query, Incumbent& best, SearchControl& co
     if (!warm_)
         root.states[0].regulariser = 0;
     rootBounded_ = false;
+    rootBound_ = HUGE_VAL;
     if (best.value() < query.stopAt) {
         TaskTree tree(control, true);
         tree_ = &tree;
@@ -275,26 +281,20 @@ void SdpEngine::remap(const Worker& w, const SemidefiniteBound::State& from, int
     to.y.assign(toSize, 0.0);
     for (int i = 0; i < fromSize; i++)
         to.y[w.mapTo[i]] += from.y[i];
-    to.triangles.clear();
+    to.cuts.clear();
     to.z.clear();
-    for (std::size_t t = 0; t < from.triangles.size(); t++) {
-        const SemidefiniteBound::Triangle& a = from.triangles[t];
-        const int node[3] = {w.mapTo[a.i], w.mapTo[a.j], w.mapTo[a.k]};
-        // A triangle two of whose nodes have merged has lost a side.
-        if (node[0] == node[1] || node[0] == node[2] || node[1] == node[2])
+    for (std::size_t t = 0; t < from.cuts.size(); t++) {
+        Hypermetric c = from.cuts[t];
+        for (int p = 0; p < c.size; p++) {
+            c.sign[p] = static_cast<signed char>(c.sign[p] * w.mapSign[c.node[p]]);
+            c.node[p] = w.mapTo[c.node[p]];
+        }
+        // An inequality two of whose nodes have merged no longer applies
+        // as it stands.
+        if (c.degenerate())
             continue;
-        const int flip[3] = {w.mapSign[a.i], w.mapSign[a.j], w.mapSign[a.k]};
-        // Pair signs by the pair's two positions, then the nodes sorted.
-        int pairSign[3][3];
-        pairSign[0][1] = pairSign[1][0] = a.s[0] * flip[0] * flip[1];
-        pairSign[0][2] = pairSign[2][0] = a.s[1] * flip[0] * flip[2];
-        pairSign[1][2] = pairSign[2][1] = a.s[2] * flip[1] * flip[2];
-        int p[3] = {0, 1, 2};
-        std::sort(p, p + 3, [&](int x, int y) { return node[x] < node[y]; });
-        to.triangles.push_back({node[p[0]], node[p[1]], node[p[2]],
-                                {static_cast<signed char>(pairSign[p[0]][p[1]]),
-                                 static_cast<signed char>(pairSign[p[0]][p[2]]),
-                                 static_cast<signed char>(pairSign[p[1]][p[2]])}});
+        c.normalise();
+        to.cuts.push_back(c);
         to.z.push_back(from.z[t]);
     }
 }
@@ -343,6 +343,24 @@ void SdpEngine::resume(Subproblem& task)
     branch(w, task.depth);
 }
 
+template <class Prunes, class Goal>
+double SdpEngine::tightenRoot(Worker& w, double value, const Prunes& prunes, const Goal& goal)
+{
+    // Every node below inherits the root's multipliers and cuts, so the
+    // root keeps tightening while that still lowers its bound usefully.
+    for (int spent = rootEvaluations; spent < rootMaxEvaluations && !prunes(value) && !ending();
+         spent += rootEvaluations) {
+        if (round(w, rootRoundings))
+            return value;
+        double next = std::min(value, w.bound.bound(w.size, w.states[0], goal(), rootEvaluations, control_));
+        bool useful = value - next >= rootUsefulDrop;
+        value = next;
+        if (!useful)
+            break;
+    }
+    return value;
+}
+
 bool SdpEngine::branch(Worker& w, int depth)
 {
     w.visited++;
@@ -374,11 +392,17 @@ bool SdpEngine::branch(Worker& w, int depth)
         if (round(w, rootRoundings))
             return true;
         value = std::min(value, w.bound.bound(m, w.states[0], goal(), rootEvaluations, control_));
+        value = tightenRoot(w, value, prunes, goal);
+    } else if (depth == 0) {
+        value = w.bound.bound(m, w.states[0], goal(), rootEvaluations, control_);
+        value = tightenRoot(w, value, prunes, goal);
     } else {
         value = w.bound.bound(m, w.states[depth], goal(), depth == 0 ? rootEvaluations : nodeEvaluations, control_);
         if (!prunes(value) && round(w, nodeRoundings))
             return true;
     }
+    if (depth == 0)
+        rootBound_ = constant + value;
     if (depth == 0 && control_->progress())
         control_->progress()->bound(static_cast<long long>(std::floor(constant + value + tolerance(constant + value))));
     if (prunes(value))

@@ -13,7 +13,7 @@
 #include <vector>
 
 // Branch and bound for the largest cut of a dense graph, bounded by the
-// semidefinite relaxation with triangle inequalities.
+// semidefinite relaxation with hypermetric inequalities.
 //
 // A query's groups act as nodes. Group 0 is the terminal: the search fixes
 // groups one at a time, each on the terminal's side or the other, and every
@@ -36,6 +36,9 @@ public:
     long long visited() const override;
     long long evaluations() const override;
     const char* name() const override { return "semidefinite"; }
+    // The last search's root bound before rounding down, its constant
+    // included; HUGE_VAL when that search bounded no root.
+    double rootBound() const { return rootBound_; }
 
 private:
     struct Worker;
@@ -54,6 +57,10 @@ private:
     int contract(Worker& w);
     // Searches below w's fixings; returns true when the search may stop.
     bool branch(Worker& w, int depth);
+    // More rounds of the root's bound while each lowers it usefully and
+    // none prunes; returns the least bound, value included.
+    template <class Prunes, class Goal>
+    double tightenRoot(Worker& w, double value, const Prunes& prunes, const Goal& goal);
     // Runs a subproblem on the calling thread's worker.
     void resume(Subproblem& task);
     // Best cut of a small problem by trying every colouring of its free nodes.
@@ -68,7 +75,7 @@ private:
     int improve(Worker& w, int* x);
     // Multipliers carried to a problem whose node w.mapTo[i] takes node i
     // of the old one, at sign w.mapSign[i] (-1 for the other side). Merged
-    // nodes add up their multipliers; triangles that lose a side go.
+    // nodes add up their multipliers; inequalities that lose a node go.
     static void remap(const Worker& w, const SemidefiniteBound::State& from, int fromSize, int toSize,
                       SemidefiniteBound::State& to);
     // Starts w's root state from the last search's root when the new
@@ -90,6 +97,7 @@ private:
     std::atomic<bool> ended_{false};      // stopAt reached or stopped from outside
     bool warm_ = false;                   // the search inherited its root
     bool rootBounded_ = false;            // the search bounded its root
+    double rootBound_ = 0;                // the root's bound, its constant included
 
     SemidefiniteBound::State rootState_;  // root multipliers of the last search
     std::vector<int> lastGroup_;          // by node: its group in the last search
