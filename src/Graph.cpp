@@ -134,7 +134,8 @@ std::uint64_t pattern(unsigned char even, unsigned char odd)
 bool noMarks(const char* p)
 {
     const std::uint64_t evenMask = pattern(0xFF, 0), zeros = pattern('0', 0);
-    return ((load64(p) & evenMask) == zeros) & ((load64(p + 8) & evenMask) == zeros);
+    // One test of both halves, not two branches.
+    return (((load64(p) ^ zeros) | (load64(p + 8) ^ zeros)) & evenMask) == 0;
 }
 
 bool noEdges(const int* cells)

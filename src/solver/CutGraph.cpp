@@ -3,18 +3,31 @@
 CutGraph::CutGraph(const Graph& graph) : n(graph.getNodesCount())
 {
     edges.resize(graph.getEdgesCount());
-    std::vector<int> degree(n + 1, 0);
-    for (int i = 0; i < n; i++)
+    for (int i = 0; i < n; i++) {
+        const int* row = graph.getRow(i);
         for (int j = i; j < n; j++)
-            if (int e = graph.getCell(i, j)) {
+            if (int e = row[j])
                 edges[e - 1] = {i, j};
-                if (i == j) {
-                    loops++;
-                } else {
-                    degree[i]++;
-                    degree[j]++;
-                }
-            }
+    }
+    link();
+}
+
+CutGraph::CutGraph(int nodes, std::vector<Edge> edgeList) : n(nodes), edges(std::move(edgeList))
+{
+    link();
+}
+
+void CutGraph::link()
+{
+    std::vector<int> degree(n, 0);
+    loops = 0;
+    for (const Edge& e : edges)
+        if (e.u == e.v) {
+            loops++;
+        } else {
+            degree[e.u]++;
+            degree[e.v]++;
+        }
     adjacentStart.assign(n + 1, 0);
     for (int v = 0; v < n; v++)
         adjacentStart[v + 1] = adjacentStart[v] + degree[v];

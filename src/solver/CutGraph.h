@@ -14,6 +14,8 @@ struct CutGraph {
     };
 
     explicit CutGraph(const Graph& graph);
+    // A graph given by its edges (u <= v), numbered in the order given.
+    CutGraph(int nodes, std::vector<Edge> edgeList);
 
     // Edges of the whole graph, self-loops included, over all node pairs.
     double density() const;
@@ -28,6 +30,9 @@ struct CutGraph {
     int loops = 0;                  // self-loops, which no subgraph keeps
 
 private:
+    // Fills the adjacency and the self-loop count from edges.
+    void link();
+
     std::vector<char> matrix_;      // n x n, empty until matrix() is called
 };
 

@@ -25,6 +25,13 @@ void Progress::bound(long long value)
     }
 }
 
+void Progress::watch(const Incumbent* best)
+{
+    // The drawing thread reads the incumbent under the lock.
+    std::lock_guard<std::mutex> lock(mutex_);
+    best_.store(best, std::memory_order_relaxed);
+}
+
 std::string Progress::line() const
 {
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
@@ -35,11 +42,12 @@ std::string Progress::line() const
                                          total_.load(std::memory_order_relaxed));
     std::string out(text, used);
     const Incumbent* best = best_.load(std::memory_order_relaxed);
+    const int settled = settled_.load(std::memory_order_relaxed);
     if (best && best->value() >= 0)
-        out += " | rez " + std::to_string(best->value());
+        out += " | rez " + std::to_string(settled + best->value());
     long long bound = bound_.load(std::memory_order_relaxed);
     if (bound >= 0)
-        out += " | mez " + std::to_string(bound);
+        out += " | mez " + std::to_string(settled + bound);
     out += " | otevrenych " + std::to_string(open_.load(std::memory_order_relaxed));
     return out;
 }

@@ -34,8 +34,12 @@ public:
         total_.store(total, std::memory_order_relaxed);
         phase_.store(decided, std::memory_order_relaxed);
     }
-    // The incumbent whose value is the best cut; null for none.
-    void watch(const Incumbent* best) { best_.store(best, std::memory_order_relaxed); }
+    // The incumbent whose value is the best cut; null for none. Once it
+    // returns, no drawing reads the incumbent watched before.
+    void watch(const Incumbent* best);
+    // Edges kept in the parts of the graph already settled: the cut and
+    // bound shown are the current part's plus these.
+    void settled(int edges) { settled_.store(edges, std::memory_order_relaxed); }
     // Lowers the best bound on the size shown; the flag phase ignores it.
     void bound(long long value);
     void clearBound() { bound_.store(-1, std::memory_order_relaxed); }
@@ -57,6 +61,7 @@ private:
     std::atomic<int> total_{0};                   // edges the flag phase decides
     std::atomic<const Incumbent*> best_{nullptr};
     std::atomic<long long> bound_{-1};            // -1: none known
+    std::atomic<int> settled_{0};                 // added to the cut and the bound
     std::atomic<int> open_{0};                    // subproblems waiting for a thread
     std::mutex mutex_;
     std::condition_variable wake_;

@@ -1,5 +1,6 @@
 #include "Solver.h"
 
+#include "Blocks.h"
 #include "ColouringEngine.h"
 #include "ParityGroups.h"
 #include "SdpEngine.h"
@@ -28,13 +29,23 @@ const int maxSemidefiniteNodes = 400;
 Solver::Solver(const Graph& graph, const SolverOptions& options)
     : graph_(graph), options_(options), threads_(options.threads > 0 ? options.threads : configuredThreads()),
       best_(graph.getNodesCount()), decision_(graph.getNodesCount()),
-      progress_(2, false)
+      ownProgress_(std::make_unique<Progress>(2, false)), progress_(*ownProgress_)
 {
     if (!options_.progress)
         progress_.stop();
 }
 
-Solver::~Solver() = default;
+Solver::Solver(CutGraph graph, const SolverOptions& options, Progress& progress)
+    : graph_(std::move(graph)), options_(options), threads_(options.threads > 0 ? options.threads : configuredThreads()),
+      best_(graph_.n), decision_(graph_.n), progress_(progress)
+{
+}
+
+Solver::~Solver()
+{
+    // A block's incumbents go with it; the status line lives on.
+    progress_.watch(nullptr);
+}
 
 Engine& Solver::combinatorial()
 {
@@ -114,6 +125,46 @@ Engine& Solver::solveSize()
 SolverResult Solver::solve()
 {
     tbb::global_control limit(tbb::global_control::max_allowed_parallelism, static_cast<std::size_t>(threads_));
+    const int m = static_cast<int>(graph_.edges.size());
+    const Blocks blocks(graph_);
+    std::vector<int> hard;  // blocks that need a search
+    for (int b = 0; b < blocks.count(); b++)
+        if (blocks.size(b) > 1 && !blocks.bipartite(b))
+            hard.push_back(b);
+    // One block holding every edge: nothing to split off.
+    if (!options_.reduce || (hard.size() == 1 && blocks.size(hard[0]) == m - graph_.loops))
+        return solveBlock();
+
+    SolverResult result;
+    result.flags.assign(m, 0);
+    result.engine = "reduction";
+    for (int b = 0; b < blocks.count(); b++)
+        if (blocks.size(b) == 1 || blocks.bipartite(b)) {
+            for (const int* e = blocks.begin(b); e != blocks.end(b); ++e)
+                result.flags[*e] = 1;
+            result.count += blocks.size(b);
+        }
+    int largest = 0;  // edges of the largest block searched so far
+    for (int b : hard) {
+        progress_.settled(result.count);
+        Solver part(blocks.graph(graph_, b), options_, progress_);
+        const SolverResult answer = part.solveBlock();
+        for (int k = 0; k < blocks.size(b); k++)
+            result.flags[blocks.begin(b)[k]] = answer.flags[k];
+        result.count += answer.count;
+        result.visited += answer.visited;
+        result.evaluations += answer.evaluations;
+        if (blocks.size(b) > largest) {
+            largest = blocks.size(b);
+            result.engine = answer.engine;
+        }
+    }
+    progress_.stop();
+    return result;
+}
+
+SolverResult Solver::solveBlock()
+{
     SolverResult result;
     const int m = static_cast<int>(graph_.edges.size());
     result.flags.assign(m, 0);
@@ -161,7 +212,8 @@ SolverResult Solver::solve()
         result.flags[e] = u != v && side[u] != side[v];
     }
     result.count = std::max(best, 0);
-    progress_.stop();
+    if (ownProgress_)
+        progress_.stop();
     for (const auto* e : {combinatorial_.get(), semidefinite_.get()})
         if (e) {
             result.visited += e->visited();

@@ -21,6 +21,7 @@ struct SolverOptions {
     EngineChoice engine = EngineChoice::Race;
     int spectralFrom = -1;                    // >= 0: the colouring engine's eigenvalue bound from this many nodes
     bool progress = true;                     // status line on a terminal standard error
+    bool reduce = true;                       // search each block of the graph on its own
 };
 
 struct SolverResult {
@@ -33,6 +34,9 @@ struct SolverResult {
 
 // The exact answer for one graph, on every thread allowed:
 //
+//  0. The graph is cut into its biconnected blocks (see Blocks): a block
+//     that is one edge or bipartite keeps every edge, and every other one
+//     goes through the two steps below as a graph of its own.
 //  1. The size: the largest cut. The colouring search has a short head
 //     start alone, which settles small and sparse graphs. Then it and the
 //     semidefinite search race, each on its share of the threads (or, on
@@ -52,6 +56,10 @@ public:
     SolverResult solve();
 
 private:
+    // One block of a larger graph, drawing on that graph's status line.
+    Solver(CutGraph graph, const SolverOptions& options, Progress& progress);
+    // Steps 1 and 2 on the whole of graph_.
+    SolverResult solveBlock();
     // Asks the size question of every node free; leaves the answer in best_.
     Engine& solveSize();
     Engine& combinatorial();
@@ -68,7 +76,10 @@ private:
     std::unique_ptr<Engine> semidefinite_;
     Incumbent best_;                // largest cut of the size phase
     Incumbent decision_;            // the flag phase's current question
-    Progress progress_;             // declared last: it reads the incumbents
+    // Declared last, as it reads the incumbents: the status line, owned by
+    // the solver of the whole graph and lent to those of its blocks.
+    std::unique_ptr<Progress> ownProgress_;
+    Progress& progress_;
 };
 
 #endif

@@ -1,0 +1,171 @@
+// Differential fuzz target for the solvers: the bytes become a graph of up
+// to 14 nodes (self-loops too) and a few parity constraints. Every engine,
+// forced alone on one and on several threads, must give the brute force's
+// size and flag line for the graph, and the brute force's largest cut under
+// the constraints when asked directly. A bound that rounds the wrong way
+// after a floating-point slip shows up here as a wrong size.
+#include "ColouringEngine.h"
+#include "CutGraph.h"
+#include "Graph.h"
+#include "ParityGroups.h"
+#include "SdpEngine.h"
+#include "Solver.h"
+
+#include <oneapi/tbb/task_arena.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Reads the input bit by bit, then zeros once it is used up.
+class Bits {
+public:
+    Bits(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    int bit()
+    {
+        if (at_ / 8 >= size_)
+            return 0;
+        const int b = (data_[at_ / 8] >> (at_ % 8)) & 1;
+        at_++;
+        return b;
+    }
+    int number(int bits)
+    {
+        int value = 0;
+        for (int k = 0; k < bits; k++)
+            value |= bit() << k;
+        return value;
+    }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t at_ = 0;  // bits read
+};
+
+[[noreturn]] void fail(const char* what, const std::string& text)
+{
+    std::fprintf(stderr, "%s\n%s", what, text.c_str());
+    std::abort();
+}
+
+// The size and the greatest flag line by trying every colouring with node
+// 0 on side 0; constrained: only colourings that keep every parity.
+int bruteForce(const CutGraph& g, const ParityGroups* tied, std::vector<char>& flags)
+{
+    const int m = static_cast<int>(g.edges.size());
+    std::vector<char> line(m);
+    int best = -1;
+    for (unsigned mask = 0; mask < (1u << (g.n - 1)); mask++) {
+        const unsigned sides = mask << 1;
+        auto side = [&](int v) { return static_cast<int>((sides >> v) & 1); };
+        if (tied) {
+            bool keeps = true;
+            for (int v = 0; v < g.n && keeps; v++) {
+                int pv = 0;
+                const int root = tied->find(v, pv);
+                keeps = (side(v) ^ pv) == side(root);
+            }
+            if (!keeps)
+                continue;
+        }
+        int cut = 0;
+        for (int e = 0; e < m; e++) {
+            line[e] = g.edges[e].u != g.edges[e].v && side(g.edges[e].u) != side(g.edges[e].v);
+            cut += line[e];
+        }
+        if (cut > best || (cut == best && line > flags)) {
+            best = cut;
+            flags = line;
+        }
+    }
+    return best;
+}
+
+std::unique_ptr<Engine> makeEngine(int which, CutGraph& g)
+{
+    if (which == 0)
+        return std::make_unique<ColouringEngine>(g);
+    return std::make_unique<SdpEngine>(g);
+}
+const int engineCount = 2;
+const EngineChoice forced[engineCount] = {EngineChoice::Combinatorial, EngineChoice::Semidefinite};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    Bits bits(data, size);
+    const int n = 2 + bits.number(4) % 13;
+    const bool loops = bits.bit();
+    std::string text = std::to_string(n) + "\n";
+    std::vector<std::string> rows(n, std::string(2 * n - 1, ' '));
+    for (int i = 0; i < n; i++)
+        for (int j = i; j < n; j++) {
+            const char cell = (i < j || loops) && bits.bit() ? '1' : '0';
+            rows[i][2 * j] = rows[j][2 * i] = cell;
+        }
+    for (const std::string& row : rows)
+        text += row + "\n";
+    Graph graph;
+    std::string error;
+    if (!graph.load(text.data(), text.size(), error))
+        fail("the generated file did not load", text);
+    CutGraph g(graph);
+
+    std::vector<char> expected;
+    const int largest = bruteForce(g, nullptr, expected);
+    for (int which = 0; which <= engineCount; which++)
+        for (int threads : {1, 3}) {
+            SolverOptions options;
+            options.threads = threads;
+            options.progress = false;
+            // Forced engines see the whole graph; the race sees its blocks.
+            options.engine = which < engineCount ? forced[which] : EngineChoice::Race;
+            options.reduce = which == engineCount;
+            const SolverResult result = Solver(graph, options).solve();
+            if (result.count != largest || result.flags != expected)
+                fail("a solver's report differs from the brute force", text);
+        }
+
+    // Up to three parity constraints, then each engine asked directly.
+    ParityGroups tied(n);
+    const int constraints = bits.number(2);
+    for (int k = 0; k < constraints; k++) {
+        const int u = bits.number(4) % n, v = bits.number(4) % n, parity = bits.bit();
+        if (!tied.together(u, v))
+            tied.unite(u, v, parity);
+    }
+    std::vector<int> group, parity;
+    const int groups = tied.number(group, parity);
+    std::vector<char> unused;
+    const int best = bruteForce(g, &tied, unused);
+    for (int which = 0; which < engineCount; which++)
+        for (int threads : {1, 3}) {
+            auto engine = makeEngine(which, g);
+            Incumbent incumbent(n);
+            incumbent.reset(-1);
+            SearchControl control;
+            tbb::task_arena arena(threads);
+            const Query query{group.data(), parity.data(), groups, INT_MAX};
+            const Outcome outcome = arena.execute([&] { return engine->search(query, incumbent, control); });
+            if (outcome != Outcome::Proved || incumbent.value() != best)
+                fail("an engine's largest cut under parity constraints differs from the brute force", text);
+            const std::vector<int>& side = incumbent.side();
+            std::vector<int> first(groups, -1);  // by group: its first node
+            for (int v = 0; v < n; v++) {
+                int& f = first[group[v]];
+                if (f < 0)
+                    f = v;
+                if ((side[v] ^ parity[v]) != (side[f] ^ parity[f]))
+                    fail("an engine's colouring breaks a parity constraint", text);
+            }
+        }
+    return 0;
+}
