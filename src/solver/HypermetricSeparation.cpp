@@ -12,6 +12,10 @@ const double minViolation = 1e-3;
 // larger inequalities; at most seedsPerNode of them per node.
 const double seedSlack = 0.3;
 const int seedsPerNode = 6;
+// Pentagonal candidates grown from each seed, each by another pair.
+const int ways = HypermetricSeparation::maxWays;
+// Nodes tried in each extension: those most linked to the inequality.
+const std::size_t extensionNodes = 16;
 // Exchange passes per grown inequality.
 const int improvePasses = 4;
 
@@ -24,7 +28,8 @@ bool moreViolated(const std::pair<double, Hypermetric>& a, const std::pair<doubl
 
 HypermetricSeparation::HypermetricSeparation(int maxSize) : contribution_(maxSize), inside_(maxSize, 0) {}
 
-double HypermetricSeparation::extend(int n, const double* X, const Hypermetric& cut, double value, Hypermetric& out)
+int HypermetricSeparation::extend(int n, const double* X, const Hypermetric& cut, double value, int ways,
+                                  Extension* out)
 {
     for (int p = 0; p < cut.size; p++)
         inside_[cut.node[p]] = 1;
@@ -34,39 +39,57 @@ double HypermetricSeparation::extend(int n, const double* X, const Hypermetric& 
             c += cut.sign[p] * X[static_cast<std::size_t>(cut.node[p]) * n + l];
         contribution_[l] = c;
     }
-    double best = HUGE_VAL;
-    int bestL = -1, bestM = -1, signL = 1, signM = 1;
-    for (int l = 0; l < n; l++) {
-        if (inside_[l])
-            continue;
+    // The ways lowest pairs, ascending, as (change, l, m, sign choice).
+    struct Pair {
+        double change;
+        int l, m, s;
+    };
+    Pair best[maxWays];
+    int found = 0;
+    // Only the nodes most linked to the inequality: a pair's change is at
+    // least -|c_l| - |c_m| - 1, so the others rarely win.
+    order_.clear();
+    for (int l = 0; l < n; l++)
+        if (!inside_[l])
+            order_.push_back(l);
+    const std::size_t take = std::min<std::size_t>(order_.size(), extensionNodes);
+    std::partial_sort(order_.begin(), order_.begin() + take, order_.end(),
+                      [&](int a, int b) { return std::fabs(contribution_[a]) > std::fabs(contribution_[b]); });
+    for (std::size_t a = 0; a < take; a++) {
+        const int l = order_[a];
         const double cl = contribution_[l];
         const double* row = X + static_cast<std::size_t>(l) * n;
-        for (int m = l + 1; m < n; m++) {
-            if (inside_[m])
-                continue;
+        for (std::size_t b = a + 1; b < take; b++) {
+            const int m = order_[b];
             const double cm = contribution_[m], x = row[m];
-            // The four sign choices of the two new nodes.
+            // The four sign choices of the two new nodes: the best of them.
             const double v[4] = {cl + cm + x, cl - cm - x, -cl + cm - x, -cl - cm + x};
-            for (int s = 0; s < 4; s++)
-                if (v[s] < best) {
-                    best = v[s];
-                    bestL = l;
-                    bestM = m;
-                    signL = s < 2 ? 1 : -1;
-                    signM = s % 2 == 0 ? 1 : -1;
-                }
+            int s = 0;
+            for (int t = 1; t < 4; t++)
+                if (v[t] < v[s])
+                    s = t;
+            if (found == ways && v[s] >= best[found - 1].change)
+                continue;
+            int at = found < ways ? found++ : found - 1;
+            while (at > 0 && best[at - 1].change > v[s]) {
+                best[at] = best[at - 1];
+                at--;
+            }
+            best[at] = {v[s], std::min(l, m), std::max(l, m), l < m ? s : (s == 1 ? 2 : s == 2 ? 1 : s)};
         }
     }
     for (int p = 0; p < cut.size; p++)
         inside_[cut.node[p]] = 0;
-    out = cut;
-    if (bestL < 0)
-        return HUGE_VAL;
-    out.node[out.size] = bestL;
-    out.sign[out.size++] = static_cast<signed char>(signL);
-    out.node[out.size] = bestM;
-    out.sign[out.size++] = static_cast<signed char>(signM);
-    return value + best;
+    for (int k = 0; k < found; k++) {
+        Hypermetric& h = out[k].cut;
+        h = cut;
+        h.node[h.size] = best[k].l;
+        h.sign[h.size++] = static_cast<signed char>(best[k].s < 2 ? 1 : -1);
+        h.node[h.size] = best[k].m;
+        h.sign[h.size++] = static_cast<signed char>(best[k].s % 2 == 0 ? 1 : -1);
+        out[k].value = value + best[k].change;
+    }
+    return found;
 }
 
 double HypermetricSeparation::improve(int n, const double* X, Hypermetric& cut, double value)
@@ -74,22 +97,25 @@ double HypermetricSeparation::improve(int n, const double* X, Hypermetric& cut, 
     for (int pass = 0; pass < improvePasses; pass++) {
         for (int p = 0; p < cut.size; p++)
             inside_[cut.node[p]] = 1;
+        // Every node's link to the whole inequality; leaving node p out
+        // takes its own term off.
+        for (int l = 0; l < n; l++) {
+            double c = 0;
+            for (int q = 0; q < cut.size; q++)
+                c += cut.sign[q] * X[static_cast<std::size_t>(l) * n + cut.node[q]];
+            contribution_[l] = c;
+        }
         double bestGain = -1e-9;
         int bestP = -1, bestL = -1, bestSign = 1;
         for (int p = 0; p < cut.size; p++) {
-            // Node p's part of the left-hand side, which leaves with it.
-            double own = 0;
-            for (int q = 0; q < cut.size; q++)
-                if (q != p)
-                    own += cut.sign[q] * X[static_cast<std::size_t>(cut.node[p]) * n + cut.node[q]];
-            own *= cut.sign[p];
+            const std::size_t row = static_cast<std::size_t>(cut.node[p]) * n;
+            // Node p's part of the left-hand side, which leaves with it
+            // (its diagonal term aside).
+            const double own = cut.sign[p] * (contribution_[cut.node[p]] - cut.sign[p] * X[row + cut.node[p]]);
             for (int l = 0; l < n; l++) {
                 if (inside_[l])
                     continue;
-                double c = 0;
-                for (int q = 0; q < cut.size; q++)
-                    if (q != p)
-                        c += cut.sign[q] * X[static_cast<std::size_t>(l) * n + cut.node[q]];
+                double c = contribution_[l] - cut.sign[p] * X[row + l];
                 // The newcomer takes whichever sign lowers the sum.
                 double change = -std::fabs(c) - own;
                 if (change < bestGain) {
@@ -153,20 +179,26 @@ const std::vector<Hypermetric>& HypermetricSeparation::separate(int n, const dou
     std::nth_element(seeds_.begin(), seeds_.begin() + seedCount, seeds_.end(), moreViolated);
     if (n >= 5)
         for (std::size_t s = 0; s < seedCount; s++) {
-            Hypermetric five, seven;
-            double value5 = extend(n, X, seeds_[s].second, -seeds_[s].first, five);
-            value5 = improve(n, X, five, value5);
-            if (value5 < five.rhs() - minViolation) {
-                five.normalise();
-                kinds_[1].push_back({five.rhs() - value5, five});
-            }
-            if (n < 7)
-                continue;
-            double value7 = extend(n, X, five, value5, seven);
-            value7 = improve(n, X, seven, value7);
-            if (value7 < seven.rhs() - minViolation) {
-                seven.normalise();
-                kinds_[2].push_back({seven.rhs() - value7, seven});
+            Extension fives[maxWays];
+            const int count = extend(n, X, seeds_[s].second, -seeds_[s].first, ways, fives);
+            for (int k = 0; k < count; k++) {
+                Hypermetric& five = fives[k].cut;
+                double value5 = improve(n, X, five, fives[k].value);
+                if (value5 < five.rhs() - minViolation) {
+                    Hypermetric kept = five;
+                    kept.normalise();
+                    kinds_[1].push_back({five.rhs() - value5, kept});
+                }
+                if (n < 7)
+                    continue;
+                Extension seven;
+                if (extend(n, X, five, value5, 1, &seven) == 0)
+                    continue;
+                double value7 = improve(n, X, seven.cut, seven.value);
+                if (value7 < seven.cut.rhs() - minViolation) {
+                    seven.cut.normalise();
+                    kinds_[2].push_back({seven.cut.rhs() - value7, seven.cut});
+                }
             }
         }
     // Each kind in order of violation, once each, none already held. Only

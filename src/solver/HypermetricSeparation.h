@@ -11,9 +11,9 @@
 //
 // Triangles are checked exhaustively. Larger inequalities cannot be, so
 // they are grown heuristically: each of the tightest triangles is extended
-// by the pair of nodes and signs that lowers its left-hand side most, which
-// gives a pentagonal candidate, and that one likewise gives a heptagonal
-// one; each candidate is then improved by exchanging one node (with either
+// by the few pairs of nodes and signs that lower its left-hand side most,
+// which gives pentagonal candidates, and each of those by its best pair
+// gives a heptagonal one; each candidate is then improved by exchanging one node (with either
 // sign) at a time while that lowers it. Only inequalities violated by more
 // than a small margin are returned, each once, none already held.
 class HypermetricSeparation {
@@ -26,12 +26,20 @@ public:
     const std::vector<Hypermetric>& separate(int n, const double* X, const std::vector<Hypermetric>& held,
                                              int room);
 
+    static const int maxWays = 3;  // most extensions extend() returns
+
 private:
     using Candidate = std::pair<double, Hypermetric>;  // violation, inequality
 
-    // The best extension of cut by two nodes outside it; returns the new
-    // left-hand side, given the old one.
-    double extend(int n, const double* X, const Hypermetric& cut, double value, Hypermetric& out);
+    // An inequality grown by two nodes, with its left-hand side.
+    struct Extension {
+        Hypermetric cut;
+        double value;
+    };
+    // The ways (at most maxWays) best extensions of cut by two nodes
+    // outside it, lowest left-hand side first, given cut's own; returns how
+    // many there are.
+    int extend(int n, const double* X, const Hypermetric& cut, double value, int ways, Extension* out);
     // Exchanges single nodes of cut while that lowers its left-hand side;
     // returns the final left-hand side.
     double improve(int n, const double* X, Hypermetric& cut, double value);
@@ -40,6 +48,7 @@ private:
     std::vector<Candidate> seeds_;      // tightest triangles, to grow from
     std::vector<double> contribution_;  // by node: its link to the inequality being grown
     std::vector<char> inside_;          // by node: in the inequality being grown
+    std::vector<int> order_;            // nodes outside it, most linked first
     std::vector<Hypermetric> held_;     // the held inequalities, sorted
     std::vector<Hypermetric> found_;    // the result
 };
