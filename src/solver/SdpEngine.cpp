@@ -20,6 +20,11 @@ const int rootEvaluations = 1500;
 const int rootMaxEvaluations = 10000;
 const double rootUsefulDrop = 0.2;
 const int nodeEvaluations = 600;
+// A flag decision inherits the root its last constraint was added to only
+// while it has at least this share of that root's groups: further down,
+// merged multipliers start worse than a cold start (g05_60.1 took 2.9 s in
+// all with this share, 3.1 s with 0.8, and 3.5 s inheriting only the last).
+const double warmFraction = 0.9;
 // The first pass at the root, before any cut is known.
 const int roughEvaluations = 60;
 // Hyperplane roundings per search node.
@@ -63,8 +68,6 @@ struct SdpEngine::Worker {
 SdpEngine::SdpEngine(CutGraph& graph) : n_(graph.n), adjacency_(graph.matrix())
 {
     groupWeights_.assign(static_cast<std::size_t>(n_) * n_, 0);
-    lastGroup_.assign(n_, 0);
-    lastParity_.assign(n_, 0);
 }
 
 SdpEngine::~SdpEngine() = default;
@@ -114,20 +117,27 @@ Outcome SdpEngine::search(const Query& query, Incumbent& best, SearchControl& co
         root.states[0].regulariser = 0;
     rootBounded_ = false;
     rootBound_ = HUGE_VAL;
-    if (best.value() < query.stopAt) {
+    if (best.value() >= query.stopAt)
+        return control.stopped() ? Outcome::Stopped : Outcome::Proved;
+    {
         TaskTree tree(control, true);
         tree_ = &tree;
         branch(root, 0);
         tree.wait();
         tree_ = nullptr;
     }
-    // Only a root that was bounded has multipliers to pass on.
-    lastGroups_ = 0;
+    // Only a root that was bounded has multipliers to pass on. The root it
+    // inherited from is kept beside it, and a cold one's is dropped.
     if (rootBounded_) {
-        rootState_ = root.states[0];
-        std::copy(query.group, query.group + n_, lastGroup_.begin());
-        std::copy(query.parity, query.parity + n_, lastParity_.begin());
-        lastGroups_ = groups;
+        if (inheritedFrom_ == 0)
+            std::swap(saved_[0], saved_[1]);
+        else if (inheritedFrom_ < 0)
+            saved_[1].groups = 0;
+        SavedRoot& last = saved_[0];
+        last.state = root.states[0];
+        last.group.assign(query.group, query.group + n_);
+        last.parity.assign(query.parity, query.parity + n_);
+        last.groups = groups;
     }
     return control.stopped() ? Outcome::Stopped : Outcome::Proved;
 }
@@ -301,22 +311,31 @@ void SdpEngine::remap(const Worker& w, const SemidefiniteBound::State& from, int
 
 bool SdpEngine::inheritRoot(Worker& w, const Query& query)
 {
-    if (lastGroups_ == 0)
-        return false;
-    // Every earlier group must lie inside one new group at one parity.
-    std::fill(w.mapTo.begin(), w.mapTo.begin() + lastGroups_, -1);
-    for (int v = 0; v < n_; v++) {
-        int a = lastGroup_[v];
-        int sign = (lastParity_[v] ^ query.parity[v]) ? -1 : 1;
-        if (w.mapTo[a] < 0) {
-            w.mapTo[a] = query.group[v];
-            w.mapSign[a] = sign;
-        } else if (w.mapTo[a] != query.group[v] || w.mapSign[a] != sign) {
-            return false;
+    inheritedFrom_ = -1;
+    for (int slot = 0; slot < 2; slot++) {
+        const SavedRoot& saved = saved_[slot];
+        if (saved.groups == 0 || (slot == 1 && query.groups < warmFraction * saved.groups))
+            continue;
+        // Every earlier group must lie inside one new group at one parity.
+        std::fill(w.mapTo.begin(), w.mapTo.begin() + saved.groups, -1);
+        bool merges = true;
+        for (int v = 0; v < n_ && merges; v++) {
+            int a = saved.group[v];
+            int sign = (saved.parity[v] ^ query.parity[v]) ? -1 : 1;
+            if (w.mapTo[a] < 0) {
+                w.mapTo[a] = query.group[v];
+                w.mapSign[a] = sign;
+            } else {
+                merges = w.mapTo[a] == query.group[v] && w.mapSign[a] == sign;
+            }
+        }
+        if (merges) {
+            remap(w, saved.state, saved.groups, query.groups, w.states[0]);
+            inheritedFrom_ = slot;
+            return true;
         }
     }
-    remap(w, rootState_, lastGroups_, query.groups, w.states[0]);
-    return true;
+    return false;
 }
 
 bool SdpEngine::ending()
@@ -410,13 +429,14 @@ bool SdpEngine::branch(Worker& w, int depth)
     if (ending())
         return true;
 
-    // Branch on the free node the relaxation is surest of, its likelier
-    // side first: on the 60-node benchmark graphs that needs fewer
-    // evaluations than branching on the least sure one.
+    // Branch on the free node the relaxation is least sure of (its entry
+    // with the terminal nearest 0), its likelier side first. With the
+    // hypermetric cuts that takes g05_60.4 from 47 nodes to 11 and g05_80.0
+    // from 49 to 29; with triangles alone the surest node had done better.
     const double* X = w.bound.primal();
     int k = 1;
     for (int i = 2; i < m; i++)
-        if (std::fabs(X[i]) > std::fabs(X[k]))
+        if (std::fabs(X[i]) < std::fabs(X[k]))
             k = i;
     const int a = w.free[k - 1];
     const int first = X[k] >= 0 ? 0 : 1;

@@ -78,8 +78,8 @@ private:
     // nodes add up their multipliers; inequalities that lose a node go.
     static void remap(const Worker& w, const SemidefiniteBound::State& from, int fromSize, int toSize,
                       SemidefiniteBound::State& to);
-    // Starts w's root state from the last search's root when the new
-    // groups only merge the old ones; returns false (nothing done) otherwise.
+    // Starts w's root state from a saved root whose groups the new ones
+    // only merge; returns false (nothing done) when there is none.
     bool inheritRoot(Worker& w, const Query& query);
     // Whether the search should end: stopAt reached, or a stop from outside.
     bool ending();
@@ -99,10 +99,18 @@ private:
     bool rootBounded_ = false;            // the search bounded its root
     double rootBound_ = 0;                // the root's bound, its constant included
 
-    SemidefiniteBound::State rootState_;  // root multipliers of the last search
-    std::vector<int> lastGroup_;          // by node: its group in the last search
-    std::vector<int> lastParity_;         // by node: its parity in the last search
-    int lastGroups_ = 0;                  // group count of the last search, 0 before the first
+    // A bounded root, with the query it bounded.
+    struct SavedRoot {
+        SemidefiniteBound::State state;   // its multipliers and cuts
+        std::vector<int> group;           // by node: its group
+        std::vector<int> parity;          // by node: its parity
+        int groups = 0;                   // group count, 0 when none is saved
+    };
+    // The last search's root, and the root that one inherited from: a flag
+    // decision answered no drops its last constraint, so the next query
+    // merges only the groups of the one before.
+    SavedRoot saved_[2];
+    int inheritedFrom_ = -1;              // the slot this search inherited from, -1 when cold
 
     WorkerPool<Worker> workers_;          // one workspace per thread
 };
