@@ -17,7 +17,7 @@ const int ways = HypermetricSeparation::maxWays;
 // Nodes tried in each extension: those most linked to the inequality.
 const std::size_t extensionNodes = 16;
 // Exchange passes per grown inequality.
-const int improvePasses = 4;
+const int improvePasses = 2;
 
 bool moreViolated(const std::pair<double, Hypermetric>& a, const std::pair<double, Hypermetric>& b)
 {

@@ -148,10 +148,14 @@ double SemidefiniteBound::evaluate(int size, const State& shape, const double* x
         for (int i = 0; i < n; i++) {
             double f = lambda * q[i] / a;
             double* row = &primal_[static_cast<std::size_t>(i) * n];
-            for (int j = 0; j < n; j++)
+            for (int j = i; j < n; j++)
                 row[j] += f * q[j];
         }
     }
+    // Built on and above the diagonal, then mirrored.
+    for (int i = 0; i < n; i++)
+        for (int j = i + 1; j < n; j++)
+            primal_[static_cast<std::size_t>(j) * n + i] = primal_[static_cast<std::size_t>(i) * n + j];
     // Whatever the regulariser, sum(y) + sum(z) + N lambda_max bounds the
     // relaxation too, because trace(X) = N: often the sharper of the two.
     lagrangian_ = std::min(lagrangian_, sum + n * spectrum_[n - 1]);
