@@ -11,8 +11,8 @@ namespace {
 // to bound.
 const int enumerateUpTo = 10;
 // Eigenvalue decompositions for the bound: more at the root, whose
-// multipliers and cuts every later node inherits.
-// The root takes them in rounds of rootEvaluations, up to
+// multipliers and cuts every later node inherits. The root takes them in
+// rounds of rootEvaluations, up to
 // rootMaxEvaluations, while each round lowers its bound by rootUsefulDrop
 // or more: with pentagonal and heptagonal cuts the 60-node benchmark graphs
 // keep gaining up to about 10000, and most then close at the root.
@@ -416,7 +416,7 @@ bool SdpEngine::branch(Worker& w, int depth)
         value = w.bound.bound(m, w.states[0], goal(), rootEvaluations, control_);
         value = tightenRoot(w, value, prunes, goal);
     } else {
-        value = w.bound.bound(m, w.states[depth], goal(), depth == 0 ? rootEvaluations : nodeEvaluations, control_);
+        value = w.bound.bound(m, w.states[depth], goal(), nodeEvaluations, control_);
         if (!prunes(value) && round(w, nodeRoundings))
             return true;
     }
