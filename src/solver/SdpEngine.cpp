@@ -19,7 +19,9 @@ const int enumerateUpTo = 10;
 const int rootEvaluations = 1500;
 const int rootMaxEvaluations = 10000;
 const double rootUsefulDrop = 0.2;
-const int nodeEvaluations = 600;
+// Below the root (size phase, one thread): 600 took g05_80.9 41 s and 137
+// nodes, 1200 29 s and 29 nodes, 2500 37 s and 15 nodes.
+const int nodeEvaluations = 1200;
 // A flag decision inherits the root its last constraint was added to only
 // while it has at least this share of that root's groups: further down,
 // merged multipliers start worse than a cold start (g05_60.1 took 2.9 s in
