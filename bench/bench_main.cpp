@@ -5,21 +5,60 @@
 // visited evaluations engine rootbound" on one line, rootbound the cycle
 // engine's root bound of the size or -1 when it made none. MAXBIP_THREADS
 // sets the threads.
+//   maxbip-bench size FILE
+// runs the semidefinite search on the size question alone, without the
+// flag phase, and prints "count seconds visited evaluations rootbound":
+// the tree size and the root bound (before it is rounded down) of that
+// phase.
 #include "Graph.h"
 #include "Run.h"
+#include "SdpEngine.h"
 #include "Solver.h"
+#include "Threads.h"
+
+#include <oneapi/tbb/global_control.h>
+#include <oneapi/tbb/task_arena.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
+
+namespace {
+
+int sizeOnly(const Graph& loaded)
+{
+    CutGraph cuts(loaded);
+    cuts.matrix();
+    const int n = cuts.n;
+    const int threads = configuredThreads();
+    tbb::global_control limit(tbb::global_control::max_allowed_parallelism, static_cast<std::size_t>(threads));
+    std::vector<int> group(n), parity(n, 0);
+    for (int v = 0; v < n; v++)
+        group[v] = v;
+    const Query query{group.data(), parity.data(), n, 1 << 30};
+    Incumbent best(n);
+    best.reset(-1);
+    SearchControl control;
+    auto start = std::chrono::steady_clock::now();
+    SdpEngine engine(cuts);
+    tbb::task_arena arena(threads);
+    arena.execute([&] { engine.search(query, best, control); });
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%d %.6f %lld %lld %.4f\n", best.value(), seconds, engine.visited(), engine.evaluations(),
+                engine.rootBound());
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     const std::string engine = argc == 3 ? argv[1] : "";
     if (engine != "colouring" && engine != "semidefinite" && engine != "combinatorial" && engine != "cycle"
-        && engine != "exhaustive") {
-        std::fprintf(stderr, "usage: maxbip-bench colouring|semidefinite|combinatorial|cycle|exhaustive FILE\n");
+        && engine != "exhaustive" && engine != "size") {
+        std::fprintf(stderr, "usage: maxbip-bench colouring|semidefinite|combinatorial|cycle|exhaustive|size FILE\n");
         return 2;
     }
     graph = new Graph();
@@ -28,6 +67,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
+    if (engine == "size")
+        return sizeOnly(*graph);
     createRunState();
     long long visited = 0, evaluations = 0;
     double rootBound = -1;

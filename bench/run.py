@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Benchmark table: for each instance the program's time on one thread and
 on all threads (median of several runs each, the engine the program picks
-for it, and the cycle engine's root bound above the answer where it ran), the speed-up between them, and the exhaustive edge-subset search's
-time where it can finish; then a plot of seconds against nodes.
+for it), the speed-up between them, and the exhaustive edge-subset search's
+time where it can finish, and the root gap (root bound less the answer):
+for the g05 graphs the size phase's, with its tree size, on one thread
+with the semidefinite search forced, elsewhere the cycle engine's where it
+ran; then a plot of seconds against nodes.
 
     python3 bench/run.py [--runs 3] [--threads N] [--cap 600] [--jobs 1]
                          [--exhaustive-cap 10] [--exhaustive-edges 40]
@@ -105,10 +108,10 @@ class Timing:
         return f"{self.seconds:.4f}" if self.seconds is not None else "capped"
 
     def gap(self):
-        """The root bound above the count, in percent of the count."""
-        if self.bound is None or not self.count:
-            return "-"
-        return f"{100 * (self.bound - self.count) / self.count:.2f}%"
+        """The cycle engine's root bound less the count, blank without one."""
+        if self.bound is None or self.count is None:
+            return ""
+        return f"{self.bound - self.count:.2f}"
 
 
 def agree(name, what, timings):
@@ -184,6 +187,23 @@ def compare(args):
 
 # the table --------------------------------------------------------------------
 
+def root_columns(args, name, optimum):
+    """For a g05 graph: its size phase alone on the semidefinite search, one
+    thread, as (root bound minus optimum, search nodes); blanks otherwise."""
+    if not name.startswith("g05") or optimum is None:
+        return "", ""
+    env = dict(os.environ, MAXBIP_THREADS="1")
+    try:
+        done = subprocess.run([args.binary, "size", os.path.join(args.dir, name)], capture_output=True,
+                              text=True, timeout=args.cap, env=env)
+    except subprocess.TimeoutExpired:
+        return "capped", ""
+    fields = done.stdout.split()
+    if done.returncode != 0 or len(fields) < 5:
+        return "", ""
+    return f"{float(fields[4]) - optimum:.2f}", fields[2]
+
+
 def table(args, optima):
     names = pick(args)
     sizes = {name: size_of(os.path.join(args.dir, name)) for name in names}
@@ -210,7 +230,8 @@ def table(args, optima):
 
     head = f"{args.threads} threads s"
     print(f"{'instance':<12} {'nodes':>5} {'edges':>5} {'count':>5} {'optimum':>7} {'engine':>9} "
-          f"{'root gap':>8} {'1 thread s':>10} {head:>11} {'speed-up':>8} {'exhaustive s':>12} {'ratio':>9}")
+          f"{'1 thread s':>10} {head:>11} {'speed-up':>8} {'exhaustive s':>12} {'ratio':>9} "
+          f"{'root gap':>8} {'tree':>5}")
     rows = []
     for name in names:
         n, m = sizes[name]
@@ -225,10 +246,14 @@ def table(args, optima):
         engines = sorted({t.engine[:4] for t in (one, many_) if t.engine})
         used = "/".join(e for e in (one.engine[:4], many_.engine[:4]) if e) if len(engines) > 1 else "".join(engines)
         exhaustive = f"{full[1]:.4f}" if full else ("capped" if full is None else "-")
+        gap, tree = root_columns(args, name, optimum)
+        if not gap:
+            gap = (one if one.bound is not None else many_).gap()
         print(f"{name:<12} {n:>5} {m:>5} {count if count is not None else '-':>5} "
-              f"{optimum if optimum is not None else '':>7} {used:>9} {(one if one.bound is not None else many_).gap():>8} {one.cell():>10} {many_.cell():>11} "
+              f"{optimum if optimum is not None else '':>7} {used:>9} {one.cell():>10} {many_.cell():>11} "
               f"{ratio(one.seconds, many_.seconds, args.cap):>8} {exhaustive:>12} "
-              f"{ratio(full[1], one.seconds, args.cap) if full else '':>9}", flush=True)
+              f"{ratio(full[1], one.seconds, args.cap) if full else '':>9} "
+              f"{gap:>8} {tree:>5}", flush=True)
         rows.append((name, n, one.seconds, many_.seconds))
     return rows
 

@@ -1,3 +1,4 @@
+#include "Cluster.h"
 #include "Graph.h"
 #include "Output.h"
 #include "Run.h"
@@ -16,11 +17,12 @@ void outOfMemory() { out::fail("Chyba: Nedostatek pameti"); }
 int main(int argc, char** argv)
 {
     std::set_new_handler(outOfMemory);
+    cluster::start(argc, argv);
     if (argc != 2) {
         out::text("Chyba: Musite uvest jmeno souboru s grafem\n");
         return 1;
     }
-    graph = new Graph(argv[1]);
+    graph = cluster::loadGraph(argv[1]);
     createRunState();
 
     std::time_t start = std::time(nullptr);

@@ -1,8 +1,11 @@
+#include "HypermetricSeparation.h"
 #include "SemidefiniteBound.h"
 #include "SpectralBound.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -65,6 +68,144 @@ TEST(RelaxationBounds, NeverBelowTheOptimum)
             EXPECT_GE(value, optimum - 1e-6) << "round " << round << " evaluations " << evaluations;
         }
     }
+}
+
+// The weights a search node bounds: a random graph whose nodes are tied in
+// random groups, each member at a random parity to its group, contracted
+// to one node per group as the semidefinite search does. An edge between
+// members of unlike parity counts when their groups share a side, so it
+// adds a constant and a negative weight.
+std::vector<double> groupedWeights(std::mt19937& rng, int groups, int members, double& constant)
+{
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const int n = groups * members;
+    std::vector<int> group(n), parity(n);
+    for (int v = 0; v < n; v++) {
+        group[v] = v < groups ? v : static_cast<int>(unit(rng) * groups) % groups;
+        parity[v] = unit(rng) < 0.5;
+    }
+    std::vector<double> w(static_cast<std::size_t>(groups) * groups, 0.0);
+    constant = 0;
+    for (int u = 0; u < n; u++)
+        for (int v = u + 1; v < n; v++) {
+            if (unit(rng) >= 0.5)
+                continue;
+            int odd = parity[u] ^ parity[v];
+            constant += odd;
+            if (group[u] != group[v]) {
+                w[group[u] * groups + group[v]] += odd ? -1 : 1;
+                w[group[v] * groups + group[u]] += odd ? -1 : 1;
+            }
+        }
+    return w;
+}
+
+// With pentagonal and heptagonal inequalities in the dual, a bound given
+// enough evaluations to separate them is still never below the optimum:
+// on plain graphs, on signed weights, and on contracted groups. The larger
+// inequalities must actually have been used, or the case shows nothing.
+TEST(RelaxationBounds, HypermetricCutsKeepTheBoundValid)
+{
+    const struct {
+        const char* kind;
+        int rounds;
+    } cases[] = {{"plain", sanitized ? 3 : 12}, {"signed", sanitized ? 3 : 12}, {"grouped", sanitized ? 3 : 12}};
+    std::mt19937 rng(1313);
+    for (const auto& c : cases) {
+        const std::string kind = c.kind;
+        int larger = 0;
+        for (int round = 0; round < c.rounds; round++) {
+            int n = sanitized ? 12 + round % 4 : 14 + round % 9;  // up to 22 nodes
+            double constant = 0;
+            std::vector<double> w;
+            std::uniform_real_distribution<double> unit(0.0, 1.0);
+            if (kind == "grouped") {
+                w = groupedWeights(rng, n, 3, constant);
+            } else {
+                w.assign(n * n, 0.0);
+                std::uniform_int_distribution<int> weight(-3, 4);
+                for (int i = 0; i < n; i++)
+                    for (int j = i + 1; j < n; j++)
+                        if (unit(rng) < 0.6)
+                            w[i * n + j] = w[j * n + i] = kind == "signed" ? weight(rng) : 1;
+            }
+            double optimum = bruteForceCut(n, w);
+            SemidefiniteBound relaxation(n);
+            for (int i = 0; i < n; i++)
+                for (int j = 0; j < n; j++)
+                    relaxation.weights()[i * relaxation.stride() + j] = w[i * n + j];
+            SemidefiniteBound::State state;
+            for (int evaluations : {200, 2000}) {
+                double value = relaxation.bound(n, state, optimum - 50, evaluations);
+                EXPECT_GE(value, optimum - 1e-6)
+                    << kind << " round " << round << " evaluations " << evaluations;
+                for (const Hypermetric& cut : state.cuts)
+                    larger += cut.size > 3;
+            }
+        }
+        EXPECT_GT(larger, 0) << kind << ": no pentagonal or heptagonal inequality was used";
+    }
+}
+
+// Each inequality the separation returns is one that X violates, and one
+// that every cut meets: checked in whole numbers for every +1/-1 vector of
+// small random graphs, from a matrix that is far from converged and so
+// violates many.
+TEST(RelaxationBounds, SeparatedInequalitiesHoldForEveryCut)
+{
+    std::mt19937 rng(77);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int checked[8] = {};
+    for (int round = 0; round < (sanitized ? 4 : 10); round++) {
+        const int n = 8 + round % 5;
+        std::vector<double> w(n * n, 0.0);
+        for (int i = 0; i < n; i++)
+            for (int j = i + 1; j < n; j++)
+                if (unit(rng) < 0.5)
+                    w[i * n + j] = w[j * n + i] = 1;
+        SemidefiniteBound relaxation(n);
+        for (int i = 0; i < n; i++)
+            for (int j = 0; j < n; j++)
+                relaxation.weights()[i * relaxation.stride() + j] = w[i * n + j];
+        SemidefiniteBound::State state;
+        relaxation.bound(n, state, -1e9, 30);
+        // The primal matrix with its diagonal set to one, as the
+        // inequalities assume.
+        std::vector<double> X(relaxation.primal(), relaxation.primal() + n * n);
+        for (int i = 0; i < n; i++)
+            X[i * n + i] = 1;
+        HypermetricSeparation separation(n);
+        std::vector<Hypermetric> held;
+        const std::vector<Hypermetric>& found = separation.separate(n, X.data(), held, 40 * n);
+        std::vector<Hypermetric> sorted(found.begin(), found.end());
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_TRUE(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) << "round " << round;
+        for (const Hypermetric& cut : found) {
+            ASSERT_TRUE(cut.size == 3 || cut.size == 5 || cut.size == 7);
+            ASSERT_FALSE(cut.degenerate());
+            EXPECT_LT(cut.value(X.data(), n), cut.rhs()) << "round " << round << ": not violated";
+            checked[cut.size]++;
+            for (unsigned mask = 0; mask < (1u << n); mask++) {
+                // x_v = +1 or -1 by bit v; the left-hand side doubled, in
+                // whole numbers.
+                int twice = 0;
+                for (int p = 0; p < cut.size; p++)
+                    for (int q = p + 1; q < cut.size; q++) {
+                        int xp = (mask >> cut.node[p]) & 1 ? 1 : -1, xq = (mask >> cut.node[q]) & 1 ? 1 : -1;
+                        twice += 2 * cut.sign[p] * cut.sign[q] * xp * xq;
+                    }
+                ASSERT_GE(twice, 2 * cut.rhs()) << "round " << round << " cut mask " << mask;
+            }
+        }
+        // What is held is not found again.
+        if (!found.empty()) {
+            std::vector<Hypermetric> again(found.begin(), found.end());
+            for (const Hypermetric& cut : separation.separate(n, X.data(), again, 40 * n))
+                EXPECT_FALSE(std::binary_search(sorted.begin(), sorted.end(), cut)) << "round " << round;
+        }
+    }
+    EXPECT_GT(checked[5], 0);
+    EXPECT_GT(checked[7], 0);
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: a Release build, then the same suite
 # under AddressSanitizer and UndefinedBehaviorSanitizer (no recovery, leak
-# checking on), then under ThreadSanitizer, then the loader's fuzz target on
-# its corpus when clang's libFuzzer is present. Installs missing packages
+# checking on), then under ThreadSanitizer, then the MPI build's own tests
+# under mpirun, then the loader's fuzz target on its corpus when clang's
+# libFuzzer is present. Installs missing packages
 # first (see tools/install-deps.sh). Stops at the first failure; says how
 # long each stage took.
 #
@@ -10,8 +11,9 @@
 #   FUZZ_SECONDS=0 bash tests/check.sh   replay the corpus only, no new fuzzing
 #   JOBS=4 bash tests/check.sh           build and test jobs (default 2)
 #   BUILD_PREFIX=build-mine bash tests/check.sh
-#                                        build in build-mine, build-mine-sanitize
-#                                        and build-mine-tsan (default build...)
+#                                        build in build-mine, build-mine-sanitize,
+#                                        build-mine-tsan and build-mine-mpi
+#                                        (default build...)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${JOBS:-2}
@@ -52,6 +54,13 @@ if [ -f tests/tsan.supp ]; then
 fi
 TSAN_OPTIONS=$tsan_options ctest --test-dir "$prefix-tsan" --output-on-failure -j"$jobs"
 stage_done thread
+
+# The cluster build: only its mpirun tests, the rest being the Release
+# stage's.
+cmake -S . -B "$prefix-mpi" -DCMAKE_BUILD_TYPE=Release -DMAXBIP_MPI=ON >/dev/null
+cmake --build "$prefix-mpi" -j"$jobs" --target maxbip
+ctest --test-dir "$prefix-mpi" --output-on-failure -j"$jobs" -L mpi
+stage_done mpi
 
 if [ -x tests/fuzz/run.sh ]; then
   bash tests/fuzz/run.sh "${FUZZ_SECONDS:-60}"

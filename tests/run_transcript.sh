@@ -13,6 +13,9 @@
 #             "Doba vypoctu: " line is written there as "*"
 #   stderr    the expected standard error (default: empty)
 #   status    the expected exit status (default 0)
+#
+# MAXBIP_LAUNCH, when set, is a command line put before maxbip (not before
+# the other programs), e.g. "mpirun -q -np 3 --oversubscribe".
 set -u
 bindir=$(cd "$1" && pwd)
 case_dir=$(cd "$2" && pwd)
@@ -28,12 +31,17 @@ else
   args+=(graph)
 fi
 
+launch=()
+if [ "$program" = maxbip ] && [ -n "${MAXBIP_LAUNCH:-}" ]; then
+  read -r -a launch <<<"$MAXBIP_LAUNCH"
+fi
+
 stdin=/dev/null
 [ -f "$case_dir/stdin" ] && stdin="$case_dir/stdin"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-(cd "$case_dir" && exec "$bindir/$program" "${args[@]}") <"$stdin" >"$work/out" 2>"$work/err"
+(cd "$case_dir" && exec ${launch[@]+"${launch[@]}"} "$bindir/$program" "${args[@]}") <"$stdin" >"$work/out" 2>"$work/err"
 status=$?
 sed -E 's/^Doba vypoctu: [-+0-9.e]+$/Doba vypoctu: */' "$work/out" >"$work/masked"
 

@@ -33,6 +33,10 @@ deps=(
   # Unpacks oneTBB's source for the ThreadSanitizer build of the suite; a
   # fresh Debian has tar but not xz.
   "xz-utils               cmd:xz"
+  # The cluster build (-DMAXBIP_MPI=ON) and its tests; the default build
+  # needs neither.
+  "libopenmpi-dev         file:/usr/lib/*/openmpi/include/mpi.h"
+  "openmpi-bin            cmd:mpirun"
 )
 
 present() {  # present CHECK

@@ -30,3 +30,10 @@ bool Incumbent::found() const
     std::lock_guard<std::mutex> lock(mutex_);
     return found_;
 }
+
+int Incumbent::snapshot(std::vector<int>& side) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    side = side_;
+    return value_.load(std::memory_order_relaxed);
+}

@@ -22,6 +22,9 @@ public:
     bool found() const;
     // The colouring of the best cut. Only while no search runs.
     const std::vector<int>& side() const { return side_; }
+    // The value with a copy of its colouring into side, taken together while
+    // searches may still offer (a cluster shares cuts while they run).
+    int snapshot(std::vector<int>& side) const;
 
 private:
     alignas(64) std::atomic<int> value_{0};  // alone on its line: read at every search node

@@ -11,10 +11,22 @@ namespace {
 // to bound.
 const int enumerateUpTo = 10;
 // Eigenvalue decompositions for the bound: more at the root, whose
-// multipliers every later node inherits (2500 there took the 60-node
-// benchmark graphs from 124 s to 94 s; 6000 gained nothing more).
-const int rootEvaluations = 2500;
-const int nodeEvaluations = 600;
+// multipliers and cuts every later node inherits. The root takes them in
+// rounds of rootEvaluations, up to
+// rootMaxEvaluations, while each round lowers its bound by rootUsefulDrop
+// or more: with pentagonal and heptagonal cuts the 60-node benchmark graphs
+// keep gaining up to about 10000, and most then close at the root.
+const int rootEvaluations = 1500;
+const int rootMaxEvaluations = 10000;
+const double rootUsefulDrop = 0.2;
+// Below the root (size phase, one thread): 600 took g05_80.9 41 s and 137
+// nodes, 1200 29 s and 29 nodes, 2500 37 s and 15 nodes.
+const int nodeEvaluations = 1200;
+// A flag decision inherits the root its last constraint was added to only
+// while it has at least this share of that root's groups: further down,
+// merged multipliers start worse than a cold start (g05_60.1 took 2.9 s in
+// all with this share, 3.1 s with 0.8, and 3.5 s inheriting only the last).
+const double warmFraction = 0.9;
 // The first pass at the root, before any cut is known.
 const int roughEvaluations = 60;
 // Hyperplane roundings per search node.
@@ -58,8 +70,6 @@ struct SdpEngine::Worker {
 SdpEngine::SdpEngine(CutGraph& graph) : n_(graph.n), adjacency_(graph.matrix())
 {
     groupWeights_.assign(static_cast<std::size_t>(n_) * n_, 0);
-    lastGroup_.assign(n_, 0);
-    lastParity_.assign(n_, 0);
 }
 
 SdpEngine::~SdpEngine() = default;
@@ -108,20 +118,28 @@ Outcome SdpEngine::search(const Query& query, Incumbent& best, SearchControl& co
     if (!warm_)
         root.states[0].regulariser = 0;
     rootBounded_ = false;
-    if (best.value() < query.stopAt) {
+    rootBound_ = HUGE_VAL;
+    if (best.value() >= query.stopAt)
+        return control.stopped() ? Outcome::Stopped : Outcome::Proved;
+    {
         TaskTree tree(control, true);
         tree_ = &tree;
         branch(root, 0);
         tree.wait();
         tree_ = nullptr;
     }
-    // Only a root that was bounded has multipliers to pass on.
-    lastGroups_ = 0;
+    // Only a root that was bounded has multipliers to pass on. The root it
+    // inherited from is kept beside it, and a cold one's is dropped.
     if (rootBounded_) {
-        rootState_ = root.states[0];
-        std::copy(query.group, query.group + n_, lastGroup_.begin());
-        std::copy(query.parity, query.parity + n_, lastParity_.begin());
-        lastGroups_ = groups;
+        if (inheritedFrom_ == 0)
+            std::swap(saved_[0], saved_[1]);
+        else if (inheritedFrom_ < 0)
+            saved_[1].groups = 0;
+        SavedRoot& last = saved_[0];
+        last.state = root.states[0];
+        last.group.assign(query.group, query.group + n_);
+        last.parity.assign(query.parity, query.parity + n_);
+        last.groups = groups;
     }
     return control.stopped() ? Outcome::Stopped : Outcome::Proved;
 }
@@ -275,48 +293,51 @@ void SdpEngine::remap(const Worker& w, const SemidefiniteBound::State& from, int
     to.y.assign(toSize, 0.0);
     for (int i = 0; i < fromSize; i++)
         to.y[w.mapTo[i]] += from.y[i];
-    to.triangles.clear();
+    to.cuts.clear();
     to.z.clear();
-    for (std::size_t t = 0; t < from.triangles.size(); t++) {
-        const SemidefiniteBound::Triangle& a = from.triangles[t];
-        const int node[3] = {w.mapTo[a.i], w.mapTo[a.j], w.mapTo[a.k]};
-        // A triangle two of whose nodes have merged has lost a side.
-        if (node[0] == node[1] || node[0] == node[2] || node[1] == node[2])
+    for (std::size_t t = 0; t < from.cuts.size(); t++) {
+        Hypermetric c = from.cuts[t];
+        for (int p = 0; p < c.size; p++) {
+            c.sign[p] = static_cast<signed char>(c.sign[p] * w.mapSign[c.node[p]]);
+            c.node[p] = w.mapTo[c.node[p]];
+        }
+        // An inequality two of whose nodes have merged no longer applies
+        // as it stands.
+        if (c.degenerate())
             continue;
-        const int flip[3] = {w.mapSign[a.i], w.mapSign[a.j], w.mapSign[a.k]};
-        // Pair signs by the pair's two positions, then the nodes sorted.
-        int pairSign[3][3];
-        pairSign[0][1] = pairSign[1][0] = a.s[0] * flip[0] * flip[1];
-        pairSign[0][2] = pairSign[2][0] = a.s[1] * flip[0] * flip[2];
-        pairSign[1][2] = pairSign[2][1] = a.s[2] * flip[1] * flip[2];
-        int p[3] = {0, 1, 2};
-        std::sort(p, p + 3, [&](int x, int y) { return node[x] < node[y]; });
-        to.triangles.push_back({node[p[0]], node[p[1]], node[p[2]],
-                                {static_cast<signed char>(pairSign[p[0]][p[1]]),
-                                 static_cast<signed char>(pairSign[p[0]][p[2]]),
-                                 static_cast<signed char>(pairSign[p[1]][p[2]])}});
+        c.normalise();
+        to.cuts.push_back(c);
         to.z.push_back(from.z[t]);
     }
 }
 
 bool SdpEngine::inheritRoot(Worker& w, const Query& query)
 {
-    if (lastGroups_ == 0)
-        return false;
-    // Every earlier group must lie inside one new group at one parity.
-    std::fill(w.mapTo.begin(), w.mapTo.begin() + lastGroups_, -1);
-    for (int v = 0; v < n_; v++) {
-        int a = lastGroup_[v];
-        int sign = (lastParity_[v] ^ query.parity[v]) ? -1 : 1;
-        if (w.mapTo[a] < 0) {
-            w.mapTo[a] = query.group[v];
-            w.mapSign[a] = sign;
-        } else if (w.mapTo[a] != query.group[v] || w.mapSign[a] != sign) {
-            return false;
+    inheritedFrom_ = -1;
+    for (int slot = 0; slot < 2; slot++) {
+        const SavedRoot& saved = saved_[slot];
+        if (saved.groups == 0 || (slot == 1 && query.groups < warmFraction * saved.groups))
+            continue;
+        // Every earlier group must lie inside one new group at one parity.
+        std::fill(w.mapTo.begin(), w.mapTo.begin() + saved.groups, -1);
+        bool merges = true;
+        for (int v = 0; v < n_ && merges; v++) {
+            int a = saved.group[v];
+            int sign = (saved.parity[v] ^ query.parity[v]) ? -1 : 1;
+            if (w.mapTo[a] < 0) {
+                w.mapTo[a] = query.group[v];
+                w.mapSign[a] = sign;
+            } else {
+                merges = w.mapTo[a] == query.group[v] && w.mapSign[a] == sign;
+            }
+        }
+        if (merges) {
+            remap(w, saved.state, saved.groups, query.groups, w.states[0]);
+            inheritedFrom_ = slot;
+            return true;
         }
     }
-    remap(w, rootState_, lastGroups_, query.groups, w.states[0]);
-    return true;
+    return false;
 }
 
 bool SdpEngine::ending()
@@ -341,6 +362,24 @@ void SdpEngine::resume(Subproblem& task)
         return;
     w.states[task.depth] = std::move(task.state);
     branch(w, task.depth);
+}
+
+template <class Prunes, class Goal>
+double SdpEngine::tightenRoot(Worker& w, double value, const Prunes& prunes, const Goal& goal)
+{
+    // Every node below inherits the root's multipliers and cuts, so the
+    // root keeps tightening while that still lowers its bound usefully.
+    for (int spent = rootEvaluations; spent < rootMaxEvaluations && !prunes(value) && !ending();
+         spent += rootEvaluations) {
+        if (round(w, rootRoundings))
+            return value;
+        double next = std::min(value, w.bound.bound(w.size, w.states[0], goal(), rootEvaluations, control_));
+        bool useful = value - next >= rootUsefulDrop;
+        value = next;
+        if (!useful)
+            break;
+    }
+    return value;
 }
 
 bool SdpEngine::branch(Worker& w, int depth)
@@ -374,11 +413,17 @@ bool SdpEngine::branch(Worker& w, int depth)
         if (round(w, rootRoundings))
             return true;
         value = std::min(value, w.bound.bound(m, w.states[0], goal(), rootEvaluations, control_));
+        value = tightenRoot(w, value, prunes, goal);
+    } else if (depth == 0) {
+        value = w.bound.bound(m, w.states[0], goal(), rootEvaluations, control_);
+        value = tightenRoot(w, value, prunes, goal);
     } else {
-        value = w.bound.bound(m, w.states[depth], goal(), depth == 0 ? rootEvaluations : nodeEvaluations, control_);
+        value = w.bound.bound(m, w.states[depth], goal(), nodeEvaluations, control_);
         if (!prunes(value) && round(w, nodeRoundings))
             return true;
     }
+    if (depth == 0)
+        rootBound_ = constant + value;
     if (depth == 0 && control_->progress())
         control_->progress()->bound(static_cast<long long>(std::floor(constant + value + tolerance(constant + value))));
     if (prunes(value))
@@ -386,13 +431,14 @@ bool SdpEngine::branch(Worker& w, int depth)
     if (ending())
         return true;
 
-    // Branch on the free node the relaxation is surest of, its likelier
-    // side first: on the 60-node benchmark graphs that needs fewer
-    // evaluations than branching on the least sure one.
+    // Branch on the free node the relaxation is least sure of (its entry
+    // with the terminal nearest 0), its likelier side first. With the
+    // hypermetric cuts that takes g05_60.4 from 47 nodes to 11 and g05_80.0
+    // from 49 to 29; with triangles alone the surest node had done better.
     const double* X = w.bound.primal();
     int k = 1;
     for (int i = 2; i < m; i++)
-        if (std::fabs(X[i]) > std::fabs(X[k]))
+        if (std::fabs(X[i]) < std::fabs(X[k]))
             k = i;
     const int a = w.free[k - 1];
     const int first = X[k] >= 0 ? 0 : 1;

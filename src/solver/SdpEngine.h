@@ -13,7 +13,7 @@
 #include <vector>
 
 // Branch and bound for the largest cut of a dense graph, bounded by the
-// semidefinite relaxation with triangle inequalities.
+// semidefinite relaxation with hypermetric inequalities.
 //
 // A query's groups act as nodes. Group 0 is the terminal: the search fixes
 // groups one at a time, each on the terminal's side or the other, and every
@@ -36,6 +36,9 @@ public:
     long long visited() const override;
     long long evaluations() const override;
     const char* name() const override { return "semidefinite"; }
+    // The last search's root bound before rounding down, its constant
+    // included; HUGE_VAL when that search bounded no root.
+    double rootBound() const { return rootBound_; }
 
 private:
     struct Worker;
@@ -54,6 +57,10 @@ private:
     int contract(Worker& w);
     // Searches below w's fixings; returns true when the search may stop.
     bool branch(Worker& w, int depth);
+    // More rounds of the root's bound while each lowers it usefully and
+    // none prunes; returns the least bound, value included.
+    template <class Prunes, class Goal>
+    double tightenRoot(Worker& w, double value, const Prunes& prunes, const Goal& goal);
     // Runs a subproblem on the calling thread's worker.
     void resume(Subproblem& task);
     // Best cut of a small problem by trying every colouring of its free nodes.
@@ -68,11 +75,11 @@ private:
     int improve(Worker& w, int* x);
     // Multipliers carried to a problem whose node w.mapTo[i] takes node i
     // of the old one, at sign w.mapSign[i] (-1 for the other side). Merged
-    // nodes add up their multipliers; triangles that lose a side go.
+    // nodes add up their multipliers; inequalities that lose a node go.
     static void remap(const Worker& w, const SemidefiniteBound::State& from, int fromSize, int toSize,
                       SemidefiniteBound::State& to);
-    // Starts w's root state from the last search's root when the new
-    // groups only merge the old ones; returns false (nothing done) otherwise.
+    // Starts w's root state from a saved root whose groups the new ones
+    // only merge; returns false (nothing done) when there is none.
     bool inheritRoot(Worker& w, const Query& query);
     // Whether the search should end: stopAt reached, or a stop from outside.
     bool ending();
@@ -90,11 +97,20 @@ private:
     std::atomic<bool> ended_{false};      // stopAt reached or stopped from outside
     bool warm_ = false;                   // the search inherited its root
     bool rootBounded_ = false;            // the search bounded its root
+    double rootBound_ = 0;                // the root's bound, its constant included
 
-    SemidefiniteBound::State rootState_;  // root multipliers of the last search
-    std::vector<int> lastGroup_;          // by node: its group in the last search
-    std::vector<int> lastParity_;         // by node: its parity in the last search
-    int lastGroups_ = 0;                  // group count of the last search, 0 before the first
+    // A bounded root, with the query it bounded.
+    struct SavedRoot {
+        SemidefiniteBound::State state;   // its multipliers and cuts
+        std::vector<int> group;           // by node: its group
+        std::vector<int> parity;          // by node: its parity
+        int groups = 0;                   // group count, 0 when none is saved
+    };
+    // The last search's root, and the root that one inherited from: a flag
+    // decision answered no drops its last constraint, so the next query
+    // merges only the groups of the one before.
+    SavedRoot saved_[2];
+    int inheritedFrom_ = -1;              // the slot this search inherited from, -1 when cold
 
     WorkerPool<Worker> workers_;          // one workspace per thread
 };

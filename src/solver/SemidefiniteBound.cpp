@@ -23,16 +23,24 @@ namespace {
 // Quasi-Newton memory: how many step pairs shape the direction.
 const int memory = 10;
 // First regulariser, and how far below it may go relative to 1/N^2.
+// A floor of 2 / N^2 (an allowance of 1 in the bound) converges faster
+// than 0.5 / N^2 within the evaluations a search node gets, and the
+// Lagrangian bound, which has no allowance, is then the sharper one.
 const double firstRegulariser = 0.01;
-const double leastRegulariserTimesSquare = 0.5;
-// Smallest violation worth a multiplier.
-const double minViolation = 1e-3;
+const double leastRegulariserTimesSquare = 2;
+// Quasi-Newton iterations per round between separations, and the factor
+// that lowers the regulariser from one round to the next.
+const int roundIterations = 200;
+const double shrink = 0.5;
+// Most inequalities per node that a state holds, and that one round adds.
+const int cutsPerNode = 30;
+const int newCutsPerNode = 10;
 
 } // namespace
 
 SemidefiniteBound::SemidefiniteBound(int maxSize)
     : maxSize_(std::max(maxSize, 1)),
-      maxTriangles_(30 * maxSize_),
+      maxCuts_(cutsPerNode * maxSize_),
       weights_(static_cast<std::size_t>(maxSize_) * maxSize_, 0.0),
       matrix_(static_cast<std::size_t>(maxSize_) * maxSize_),
       values_(maxSize_),
@@ -48,23 +56,23 @@ SemidefiniteBound::SemidefiniteBound(int maxSize)
       work_(64 * static_cast<std::size_t>(maxSize_)),
       iwork_(10 * static_cast<std::size_t>(maxSize_)),
       rho_(memory),
-      free_(maxSize_ + maxTriangles_)
+      free_(maxSize_ + maxCuts_),
+      separation_(maxSize_)
 {
     useOneLinearAlgebraThread();
-    std::size_t dim = static_cast<std::size_t>(maxSize_ + maxTriangles_);
+    std::size_t dim = static_cast<std::size_t>(maxSize_ + maxCuts_);
     for (auto* v : {&x_, &g_, &xTrial_, &gTrial_, &direction_})
         v->resize(dim);
     alpha_.resize(memory);
     steps_.assign(memory, std::vector<double>(dim));
     changes_.assign(memory, std::vector<double>(dim));
-    candidates_.reserve(4 * static_cast<std::size_t>(maxTriangles_));
 }
 
 double SemidefiniteBound::evaluate(int size, const State& shape, const double* x, double* gradient)
 {
     evaluations_++;
     const int n = size;
-    const std::size_t count = shape.triangles.size();
+    const std::size_t count = shape.cuts.size();
     double sum = 0;
     for (int i = 0; i < n; i++) {
         const double* w = &weights_[static_cast<std::size_t>(i) * maxSize_];
@@ -81,15 +89,17 @@ double SemidefiniteBound::evaluate(int size, const State& shape, const double* x
         double z = x[n + t];
         if (z == 0)
             continue;
-        sum += z;
-        const Triangle& a = shape.triangles[t];
-        double h = 0.5 * z;
-        matrix_[static_cast<std::size_t>(a.i) * n + a.j] += h * a.s[0];
-        matrix_[static_cast<std::size_t>(a.j) * n + a.i] += h * a.s[0];
-        matrix_[static_cast<std::size_t>(a.i) * n + a.k] += h * a.s[1];
-        matrix_[static_cast<std::size_t>(a.k) * n + a.i] += h * a.s[1];
-        matrix_[static_cast<std::size_t>(a.j) * n + a.k] += h * a.s[2];
-        matrix_[static_cast<std::size_t>(a.k) * n + a.j] += h * a.s[2];
+        const Hypermetric& c = shape.cuts[t];
+        sum -= z * c.rhs();
+        for (int p = 0; p < c.size; p++) {
+            const double h = 0.5 * z * c.sign[p];
+            const std::size_t u = static_cast<std::size_t>(c.node[p]);
+            for (int q = p + 1; q < c.size; q++) {
+                const std::size_t v = static_cast<std::size_t>(c.node[q]);
+                matrix_[u * n + v] += h * c.sign[q];
+                matrix_[v * n + u] += h * c.sign[q];
+            }
+        }
     }
     // Only the positive eigenpairs matter, and there are few of them, so
     // the decomposition is put together by hand: the tridiagonal form, all
@@ -138,47 +148,28 @@ double SemidefiniteBound::evaluate(int size, const State& shape, const double* x
         for (int i = 0; i < n; i++) {
             double f = lambda * q[i] / a;
             double* row = &primal_[static_cast<std::size_t>(i) * n];
-            for (int j = 0; j < n; j++)
+            for (int j = i; j < n; j++)
                 row[j] += f * q[j];
         }
     }
+    // Built on and above the diagonal, then mirrored.
+    for (int i = 0; i < n; i++)
+        for (int j = i + 1; j < n; j++)
+            primal_[static_cast<std::size_t>(j) * n + i] = primal_[static_cast<std::size_t>(i) * n + j];
     // Whatever the regulariser, sum(y) + sum(z) + N lambda_max bounds the
     // relaxation too, because trace(X) = N: often the sharper of the two.
     lagrangian_ = std::min(lagrangian_, sum + n * spectrum_[n - 1]);
     for (int i = 0; i < n; i++)
         gradient[i] = 1.0 - primal_[static_cast<std::size_t>(i) * n + i];
-    for (std::size_t t = 0; t < count; t++) {
-        const Triangle& tr = shape.triangles[t];
-        gradient[n + t] = 1.0 + tr.s[0] * primal_[static_cast<std::size_t>(tr.i) * n + tr.j]
-                          + tr.s[1] * primal_[static_cast<std::size_t>(tr.i) * n + tr.k]
-                          + tr.s[2] * primal_[static_cast<std::size_t>(tr.j) * n + tr.k];
-    }
+    for (std::size_t t = 0; t < count; t++)
+        gradient[n + t] = shape.cuts[t].value(primal_.data(), n) - shape.cuts[t].rhs();
     return sum + squares / (2 * a) + 0.5 * a * n * static_cast<double>(n);
 }
 
 void SemidefiniteBound::separate(int size, State& state, int room)
 {
-    const int n = size;
-    static const signed char signs[4][3] = {{1, 1, 1}, {1, -1, -1}, {-1, 1, -1}, {-1, -1, 1}};
-    candidates_.clear();
-    for (int i = 0; i < n; i++)
-        for (int j = i + 1; j < n; j++) {
-            double xij = primal_[static_cast<std::size_t>(i) * n + j];
-            for (int k = j + 1; k < n; k++) {
-                double xik = primal_[static_cast<std::size_t>(i) * n + k];
-                double xjk = primal_[static_cast<std::size_t>(j) * n + k];
-                for (const auto& s : signs) {
-                    double value = s[0] * xij + s[1] * xik + s[2] * xjk;
-                    if (value < -1 - minViolation)
-                        candidates_.push_back({value, Triangle{i, j, k, {s[0], s[1], s[2]}}});
-                }
-            }
-        }
-    std::size_t take = std::min<std::size_t>(candidates_.size(), static_cast<std::size_t>(std::max(room, 0)));
-    std::partial_sort(candidates_.begin(), candidates_.begin() + take, candidates_.end(),
-                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t c = 0; c < take; c++) {
-        state.triangles.push_back(candidates_[c].second);
+    for (const Hypermetric& c : separation_.separate(size, primal_.data(), state.cuts, room)) {
+        state.cuts.push_back(c);
         state.z.push_back(0.0);
     }
 }
@@ -196,7 +187,7 @@ double SemidefiniteBound::bound(int size, State& state, double stopBelow, int ma
                 degree += weights_[static_cast<std::size_t>(i) * maxSize_ + j];
             state.y[i] = 0.25 * degree;
         }
-        state.triangles.clear();
+        state.cuts.clear();
         state.z.clear();
         state.regulariser = std::max(firstRegulariser, leastRegulariser);
     }
@@ -214,14 +205,14 @@ double SemidefiniteBound::bound(int size, State& state, double stopBelow, int ma
 
     for (;;) {
         // Lay out x = (y, z) for this round.
-        const std::size_t dim = static_cast<std::size_t>(n) + state.triangles.size();
+        const std::size_t dim = static_cast<std::size_t>(n) + state.cuts.size();
         std::copy(state.y.begin(), state.y.end(), x_.begin());
         std::copy(state.z.begin(), state.z.end(), x_.begin() + n);
         double f = evaluate(n, state, x_.data(), g_.data());
         best = std::min({best, f, lagrangian_});
         int stored = 0, newest = -1;
         double start = f;
-        for (int iteration = 0; iteration < 200 && best >= stopBelow && !spent(); iteration++) {
+        for (int iteration = 0; iteration < roundIterations && best >= stopBelow && !spent(); iteration++) {
             // Variables at 0 whose gradient pushes them further down stay put.
             for (std::size_t i = 0; i < dim; i++) {
                 free_[i] = !(i >= static_cast<std::size_t>(n) && x_[i] <= 0 && g_[i] > 0);
@@ -314,26 +305,26 @@ double SemidefiniteBound::bound(int size, State& state, double stopBelow, int ma
             if (gain < 1e-7 * (1.0 + std::fabs(f)) && iteration > 3)
                 break;
         }
-        // Keep the point, with the triangles that carry weight.
+        // Keep the point, with the inequalities that carry weight.
         std::copy(x_.begin(), x_.begin() + n, state.y.begin());
         std::size_t kept = 0;
-        for (std::size_t t = 0; t < state.triangles.size(); t++)
+        for (std::size_t t = 0; t < state.cuts.size(); t++)
             if (x_[n + t] > 1e-9) {
-                state.triangles[kept] = state.triangles[t];
+                state.cuts[kept] = state.cuts[t];
                 state.z[kept++] = x_[n + t];
             }
-        state.triangles.resize(kept);
+        state.cuts.resize(kept);
         state.z.resize(kept);
         if (best < stopBelow || spent())
             break;
         // The primal matrix of the last evaluation guides the next round.
         evaluate(n, state, x_.data(), g_.data());
-        std::size_t before = state.triangles.size();
-        separate(n, state, std::min(maxTriangles_ - static_cast<int>(before), 5 * n));
-        bool added = state.triangles.size() > before;
+        std::size_t before = state.cuts.size();
+        separate(n, state, std::min(maxCuts_ - static_cast<int>(before), newCutsPerNode * n));
+        bool added = state.cuts.size() > before;
         bool lowered = false;
         if (regulariser_ > leastRegulariser) {
-            regulariser_ = std::max(leastRegulariser, regulariser_ * 0.5);
+            regulariser_ = std::max(leastRegulariser, regulariser_ * shrink);
             state.regulariser = regulariser_;
             lowered = true;
         }

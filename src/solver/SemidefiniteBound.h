@@ -1,39 +1,42 @@
 #ifndef MAXBIP_SEMIDEFINITEBOUND_H
 #define MAXBIP_SEMIDEFINITEBOUND_H
 
+#include "Hypermetric.h"
+#include "HypermetricSeparation.h"
+
 #include <vector>
 
 class SearchControl;
 
 // Upper bound on the largest cut of a weighted graph (any sign of weight)
-// from the semidefinite relaxation with triangle inequalities:
+// from the semidefinite relaxation with hypermetric inequalities:
 //
 //     max <L/4, X>  subject to  diag(X) = e,  X positive semidefinite,
-//                               X_ij + X_ik + X_jk >= -1 and its sign variants.
+//                               sum b_p b_q X(v_p, v_q) >= -(k - 1) / 2
+//
+// for triangles (k = 3) and pentagonal and heptagonal inequalities (k = 5,
+// 7) found violated along the way (see Hypermetric).
 //
 // It is bounded through a smooth dual: regularising the relaxation by
 // -(a/2)|X|^2 changes its value by at most a N^2 / 2, because |X| <= N, and
 // makes the dual
 //
-//     theta(y, z) = sum(y) + sum(z) + |(L/4 - Diag(y) + sum z_t T_t)_+|^2 / (2a)
+//     theta(y, z) = sum(y) + sum(z_t r_t) + |(L/4 - Diag(y) + sum z_t T_t)_+|^2 / (2a)
 //
 // differentiable, so that a quasi-Newton method minimises it. Every point
 // (y, z >= 0) gives the valid bound theta + a N^2 / 2; a is lowered as the
-// minimisation settles. Violated triangle inequalities are found from the
-// primal matrix (the projected part divided by a) and given multipliers.
+// minimisation settles. Violated inequalities are found from the
+// primal matrix (the projected part divided by a) and given multipliers;
+// T_t is inequality t's left-hand side as a matrix and r_t its -rhs.
 //
 // The caller keeps one State per problem and passes it back for a warm
 // start; all workspace is sized once for the largest problem.
 class SemidefiniteBound {
 public:
-    struct Triangle {
-        int i, j, k;        // nodes, i < j < k
-        signed char s[3];   // signs of X_ij, X_ik, X_jk in the inequality
-    };
     struct State {
         std::vector<double> y;          // one multiplier per node
-        std::vector<Triangle> triangles;
-        std::vector<double> z;          // one nonnegative multiplier per triangle
+        std::vector<Hypermetric> cuts;  // inequalities with multipliers, normalised
+        std::vector<double> z;          // one nonnegative multiplier per inequality
         double regulariser = 0;         // a; 0 before the first call
     };
 
@@ -65,11 +68,11 @@ private:
     // theta(x) for x = (y, z); leaves the gradient in gradient and the
     // primal matrix in primal_. Returns the bound, a N^2/2 included.
     double evaluate(int size, const State& shape, const double* x, double* gradient);
-    // Adds the most violated triangle inequalities of primal_.
+    // Adds the most violated inequalities of primal_.
     void separate(int size, State& state, int room);
 
     int maxSize_;                    // largest N
-    int maxTriangles_;               // most triangles a state holds
+    int maxCuts_;                    // most inequalities a state holds
     double regulariser_ = 0;         // a of the current call
     double lagrangian_ = 0;          // least exact Lagrangian bound of the current call
     std::vector<double> weights_;    // maxSize_ x maxSize_
@@ -93,7 +96,7 @@ private:
     std::vector<std::vector<double>> steps_, changes_;
     std::vector<double> rho_;
     std::vector<char> free_;         // variables not held at their bound
-    std::vector<std::pair<double, Triangle>> candidates_;  // separation
+    HypermetricSeparation separation_;  // finds violated inequalities
     long long evaluations_ = 0;      // eigenvalue decompositions made
 };
 

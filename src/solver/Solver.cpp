@@ -1,6 +1,7 @@
 #include "Solver.h"
 
 #include "Blocks.h"
+#include "Cluster.h"
 #include "ColouringEngine.h"
 #include "CycleEngine.h"
 #include "ParityGroups.h"
@@ -40,7 +41,8 @@ Solver::Solver(const Graph& graph, const SolverOptions& options)
       best_(graph.getNodesCount()), decision_(graph.getNodesCount()),
       ownProgress_(std::make_unique<Progress>(2, false)), progress_(*ownProgress_)
 {
-    if (!options_.progress)
+    // Only the process that prints draws the status line.
+    if (!options_.progress || !cluster::leader())
         progress_.stop();
 }
 
@@ -81,9 +83,21 @@ Engine& Solver::cycle()
     return *cycle_;
 }
 
-bool Solver::runAlone(Engine& engine, const Query& query, Incumbent& best, std::chrono::milliseconds limit)
+bool Solver::sparse() const
+{
+    return 2.0 * static_cast<double>(graph_.edges.size() - graph_.loops) <= maxCycleDegree * graph_.n;
+}
+
+Engine& Solver::challenger()
+{
+    return sparse() ? cycle() : semidefinite();
+}
+
+bool Solver::runAlone(Engine& engine, const Query& query, Incumbent& best, std::chrono::milliseconds limit,
+                      Interrupt* interrupt)
 {
     SearchControl control(&progress_);
+    Interrupt::Guard attached(interrupt, control);
     if (limit.count() > 0)
         control.stopAt(std::chrono::steady_clock::now() + limit);
     tbb::task_arena arena(threads_);
@@ -103,34 +117,43 @@ Engine& Solver::solveSize()
     progress_.watch(&best_);
 
     EngineChoice choice = options_.engine;
-    const bool sparse = 2.0 * static_cast<double>(graph_.edges.size() - graph_.loops) <= maxCycleDegree * n;
-    if (choice == EngineChoice::Race && sparse && n >= minCycleAloneNodes)
+    if (choice == EngineChoice::Race && sparse() && n >= minCycleAloneNodes)
         choice = EngineChoice::Cycle;
-    if (choice == EngineChoice::Race && n > maxSemidefiniteNodes && !sparse)
+    if (choice == EngineChoice::Race && n > maxSemidefiniteNodes && !sparse())
         choice = EngineChoice::Combinatorial;
     if (choice != EngineChoice::Race) {
         Engine& engine = choice == EngineChoice::Combinatorial ? combinatorial()
                          : choice == EngineChoice::Cycle       ? cycle()
                                                                : semidefinite();
-        runAlone(engine, query, best_);
+        cluster::solve(graph_, query, best_, [&](const Query& part, Incumbent& best, Interrupt& interrupt) {
+            return runAlone(engine, part, best, std::chrono::milliseconds(0), &interrupt) ? 0 : -1;
+        });
         return engine;
     }
-    if (runAlone(combinatorial(), query, best_, headStart))
+    if (cluster::onLeader(best_, [&] { return runAlone(combinatorial(), query, best_, headStart); }))
         return combinatorial();
+    Engine* engines[2] = {&combinatorial(), &challenger()};
+    return *engines[cluster::solve(graph_, query, best_, [&](const Query& part, Incumbent& best, Interrupt& interrupt) {
+        return race(part, best, interrupt);
+    })];
+}
 
+int Solver::race(const Query& query, Incumbent& best, Interrupt& interrupt)
+{
     // The race: both engines on one question with one incumbent, so that
     // each prunes with the other's cuts. Either's proof settles it.
-    Engine* engines[2] = {&combinatorial(), sparse ? &cycle() : &semidefinite()};
+    Engine* engines[2] = {&combinatorial(), &challenger()};
     const int share[2] = {std::max(1, (threads_ + 1) / 2), std::max(1, threads_ / 2)};
     TimeShare turns;
     TimeShare* shared = threads_ == 1 ? &turns : nullptr;
     SearchControl control[2] = {SearchControl(&progress_, shared, 0), SearchControl(&progress_, shared, 1)};
+    Interrupt::Guard attached[2] = {{&interrupt, control[0]}, {&interrupt, control[1]}};
     std::atomic<int> winner{-1};
     auto run = [&](int k) {
         if (shared)
             shared->begin(k);
         tbb::task_arena arena(share[k]);
-        Outcome outcome = arena.execute([&] { return engines[k]->search(query, best_, control[k]); });
+        Outcome outcome = arena.execute([&] { return engines[k]->search(query, best, control[k]); });
         int none = -1;
         if (outcome == Outcome::Proved && winner.compare_exchange_strong(none, k))
             control[1 - k].stop();
@@ -140,7 +163,7 @@ Engine& Solver::solveSize()
     std::thread second(run, 1);
     run(0);
     second.join();
-    return *engines[winner.load()];
+    return winner.load();
 }
 
 SolverResult Solver::solve()
@@ -225,7 +248,10 @@ SolverResult Solver::solveBlock()
             const int groups = choices.number(group, parity);
             const Query query{group.data(), parity.data(), groups, best};
             decision_.reset(best - 1);
-            runAlone(engine, query, decision_);
+            if (!cluster::onLeader(decision_, [&] { return runAlone(engine, query, decision_, cluster::firstLook()); }))
+                cluster::solve(graph_, query, decision_, [&](const Query& part, Incumbent& best, Interrupt& interrupt) {
+                    return runAlone(engine, part, best, std::chrono::milliseconds(0), &interrupt) ? 0 : -1;
+                });
             if (decision_.found()) {
                 side = decision_.side();
                 continue;

@@ -5,6 +5,7 @@
 #include "Engine.h"
 #include "Graph.h"
 #include "Incumbent.h"
+#include "Interrupt.h"
 #include "Progress.h"
 
 #include <chrono>
@@ -68,10 +69,20 @@ private:
     Engine& combinatorial();
     Engine& semidefinite();
     Engine& cycle();
+    // Whether the graph is sparse enough for the cycle engine.
+    bool sparse() const;
+    // The colouring search's opponent in the race: the cycle engine on
+    // sparse graphs, the semidefinite search on dense ones.
+    Engine& challenger();
     // Runs engine on the query on all threads, for at most limit when it
-    // is positive; returns whether it proved its answer.
+    // is positive and until interrupt (if any) stops it; returns whether it
+    // proved its answer.
     bool runAlone(Engine& engine, const Query& query, Incumbent& best,
-                  std::chrono::milliseconds limit = std::chrono::milliseconds(0));
+                  std::chrono::milliseconds limit = std::chrono::milliseconds(0), Interrupt* interrupt = nullptr);
+    // Races both engines on the query, each on its share of the threads;
+    // returns which proved the answer first (0: combinatorial), or -1 when
+    // interrupt stopped both.
+    int race(const Query& query, Incumbent& best, Interrupt& interrupt);
 
     CutGraph graph_;
     SolverOptions options_;

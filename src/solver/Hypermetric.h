@@ -1,0 +1,79 @@
+#ifndef MAXBIP_HYPERMETRIC_H
+#define MAXBIP_HYPERMETRIC_H
+
+#include <algorithm>
+#include <cstddef>
+
+// A hypermetric inequality on k = 3, 5 or 7 distinct nodes v with signs b
+// (each +1 or -1):
+//
+//     sum over p < q of b_p b_q X(v_p, v_q) >= -(k - 1) / 2.
+//
+// Every cut matrix X = x x^T (x in {+1, -1}^N) meets it, because the sum is
+// ((b . x)^2 - k) / 2 and b . x, a sum of k odd terms, is odd. The triangle
+// inequalities are the case k = 3; the pentagonal and heptagonal ones are
+// k = 5 and 7. Flipping every sign gives the same inequality, so a
+// normalised one keeps b_0 = +1 with its nodes ascending.
+struct Hypermetric {
+    static const int maxNodes = 7;
+    int size = 0;                   // k
+    int node[maxNodes] = {};        // the nodes, ascending once normalised
+    signed char sign[maxNodes] = {};  // b, sign[0] = +1 once normalised
+
+    // The right-hand side, -(k - 1) / 2.
+    double rhs() const { return -0.5 * (size - 1); }
+
+    // The left-hand side at X (n x n, row-major).
+    double value(const double* X, int n) const
+    {
+        double sum = 0;
+        for (int p = 0; p < size; p++) {
+            const double* row = X + static_cast<std::size_t>(node[p]) * n;
+            double part = 0;
+            for (int q = p + 1; q < size; q++)
+                part += sign[q] * row[node[q]];
+            sum += sign[p] * part;
+        }
+        return sum;
+    }
+
+    // Sorts the nodes with their signs and makes b_0 = +1.
+    void normalise()
+    {
+        for (int p = 1; p < size; p++)
+            for (int q = p; q > 0 && node[q] < node[q - 1]; q--) {
+                std::swap(node[q], node[q - 1]);
+                std::swap(sign[q], sign[q - 1]);
+            }
+        if (sign[0] < 0)
+            for (int p = 0; p < size; p++)
+                sign[p] = static_cast<signed char>(-sign[p]);
+    }
+
+    // Whether two nodes coincide.
+    bool degenerate() const
+    {
+        for (int p = 0; p < size; p++)
+            for (int q = p + 1; q < size; q++)
+                if (node[p] == node[q])
+                    return true;
+        return false;
+    }
+
+    // An order among normalised inequalities, for finding duplicates.
+    bool operator<(const Hypermetric& o) const
+    {
+        if (size != o.size)
+            return size < o.size;
+        for (int p = 0; p < size; p++) {
+            if (node[p] != o.node[p])
+                return node[p] < o.node[p];
+            if (sign[p] != o.sign[p])
+                return sign[p] < o.sign[p];
+        }
+        return false;
+    }
+    bool operator==(const Hypermetric& o) const { return !(*this < o) && !(o < *this); }
+};
+
+#endif
