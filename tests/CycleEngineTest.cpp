@@ -1,5 +1,7 @@
 #include "CutGraph.h"
 #include "CycleEngine.h"
+#include "OddCycleSeparator.h"
+#include "SignedGraph.h"
 #include "Solver.h"
 #include "TestSupport.h"
 
@@ -7,6 +9,7 @@
 
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
@@ -180,6 +183,119 @@ TEST_F(CycleEngines, OddTori)
         EXPECT_EQ(kept, result.count);
         EXPECT_TRUE(checkBipartite(*graph, keep.get()));
     }
+}
+
+} // namespace
+
+namespace {
+
+// The largest violation at x of any odd-cycle inequality, over every simple
+// cycle of g (found by a depth-first search from its lowest node) and the
+// best odd set on it: an independent count, sharing nothing with the
+// separator's shortest paths.
+double largestViolation(const SignedGraph& g, const std::vector<double>& x)
+{
+    double largest = -1e9;
+    std::vector<int> path, edges;
+    std::vector<char> onPath(g.nodes, 0);
+    // Each edge of a cycle either joins the odd set (gains x - 1) or not
+    // (gains -x); the best odd set takes the better of each, then fixes the
+    // parity at the least cost.
+    auto score = [&](const std::vector<int>& cycle) {
+        double sum = 1.0, fix = 1e9;
+        int inF = 0;
+        for (int e : cycle) {
+            const double in = x[e] - 1.0, out = -x[e];
+            sum += std::max(in, out);
+            inF += in > out;
+            fix = std::min(fix, std::fabs(in - out));
+        }
+        return inF % 2 == 1 ? sum : sum - fix;
+    };
+    std::function<void(int, int)> walk = [&](int start, int v) {
+        for (int k = g.start[v]; k < g.start[v + 1]; k++) {
+            const int w = g.neighbour[k], e = g.edgeAt[k];
+            if (w == start && edges.size() >= 2) {
+                edges.push_back(e);
+                largest = std::max(largest, score(edges));
+                edges.pop_back();
+            } else if (w > start && !onPath[w]) {
+                onPath[w] = 1;
+                edges.push_back(e);
+                walk(start, w);
+                edges.pop_back();
+                onPath[w] = 0;
+            }
+        }
+    };
+    for (int s = 0; s < g.nodes; s++) {
+        onPath[s] = 1;
+        walk(s, s);
+        onPath[s] = 0;
+    }
+    return largest;
+}
+
+// The separator finds a violated inequality whenever the count above says
+// one exists, and every inequality it returns is violated at x and holds at
+// every cut. Points are random, fractional everywhere or on a few edges
+// only, so that both the forest of integral edges and the shortest paths
+// between its trees must do their part.
+TEST(OddCycleSeparation, IsExact)
+{
+    std::mt19937 rng(4242);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const int rounds = sanitized ? 60 : 300;
+    int violatedRounds = 0, quietRounds = 0;
+    for (int round = 0; round < rounds; round++) {
+        const int n = 4 + round % 7;
+        Graph graphFile;
+        const std::string text = sparseGraph(rng, n, 2.5 + (round % 3), 0.0);
+        std::string error;
+        ASSERT_TRUE(graphFile.load(text.data(), text.size(), error)) << error;
+        CutGraph g(graphFile);
+        std::vector<int> group(n), parity(n, 0);
+        for (int v = 0; v < n; v++)
+            group[v] = v;
+        const Query query{group.data(), parity.data(), n, INT_MAX};
+        SignedGraph problem;
+        problem.build(g, query);
+        const int columns = static_cast<int>(problem.edges.size());
+        std::vector<double> x(columns);
+        const double fractional = round % 2 ? 1.0 : 0.3;
+        for (double& value : x)
+            value = unit(rng) < fractional ? unit(rng) : static_cast<double>(rng() & 1);
+
+        OddCycleSeparator separator;
+        std::vector<LinearCut> cuts;
+        separator.separate(problem, x.data(), 1000, 1e-6, cuts);
+        const double expected = largestViolation(problem, x);
+        SCOPED_TRACE(testing::Message() << "round " << round << " largest violation " << expected << "\n" << text);
+        if (expected > 1e-3) {
+            EXPECT_FALSE(cuts.empty());
+            violatedRounds++;
+        } else if (expected <= 0.0) {
+            EXPECT_TRUE(cuts.empty());
+            quietRounds++;
+        }
+        for (const LinearCut& cut : cuts) {
+            double lhs = 0.0;
+            for (std::size_t t = 0; t < cut.column.size(); t++)
+                lhs += cut.coefficient[t] * x[cut.column[t]];
+            EXPECT_GT(lhs, cut.rhs + 1e-7);
+            for (unsigned sides = 0; sides < (1u << problem.nodes); sides++) {
+                int cutLhs = 0;
+                for (std::size_t t = 0; t < cut.column.size(); t++) {
+                    const SignedGraph::Edge& e = problem.edges[cut.column[t]];
+                    cutLhs += cut.coefficient[t] * static_cast<int>(((sides >> e.a) ^ (sides >> e.b)) & 1);
+                }
+                ASSERT_LE(cutLhs, cut.rhs);
+            }
+        }
+    }
+    // Both kinds of point were met often enough to mean something.
+    EXPECT_GT(violatedRounds, rounds / 10);
+    EXPECT_GT(quietRounds, rounds / 20);
 }
 
 } // namespace
