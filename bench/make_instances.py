@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Writes the benchmark graphs into bench/instances/ in the program's matrix
 format: seeded random graphs, complete graphs, triangular grids, random
-3-regular graphs, and the rudy-format G(n, 0.5) files of a benchmark library
-given with --rudy DIR (converted as they are, weights must be 1)."""
+3-regular graphs, the sparse families (n x n tori, sparse random graphs of
+average degree 6, preferential attachment, small worlds), and the rudy-format
+G(n, 0.5) files of a benchmark library given with --rudy DIR (converted as
+they are, weights must be 1). Graphs over 1000 nodes are written too but not
+committed (a 2601-node matrix is 13.5 MB): run this before benchmarking."""
 import argparse
 import os
 import random
@@ -60,6 +63,56 @@ def regular3(n, seed):
             return sorted(edges)
 
 
+def torus(k):
+    # k x k grid whose rows and columns wrap around.
+    def node(r, c):
+        return (r % k) * k + c % k
+    edges = set()
+    for r in range(k):
+        for c in range(k):
+            for v in (node(r, c + 1), node(r + 1, c)):
+                edges.add(tuple(sorted((node(r, c), v))))
+    return k * k, sorted(edges)
+
+
+def preferential(n, links, seed):
+    # Each new node joins links distinct earlier nodes, picked with
+    # probability growing with their degree; the first links + 1 nodes
+    # form a complete graph.
+    r = random.Random(seed)
+    edges = [(i, j) for i in range(links + 1) for j in range(i + 1, links + 1)]
+    ends = [v for e in edges for v in e]
+    for v in range(links + 1, n):
+        chosen = set()
+        while len(chosen) < links:
+            chosen.add(r.choice(ends))
+        for u in sorted(chosen):
+            edges.append((u, v))
+            ends += [u, v]
+    return edges
+
+
+def small_world(n, neighbours, rewire, seed):
+    # A ring where each node joins its neighbours / 2 nearest on each
+    # side; each edge moves its far end to a random node with probability
+    # rewire, avoiding loops and repeats.
+    r = random.Random(seed)
+    edges = set()
+    for v in range(n):
+        for step in range(1, neighbours // 2 + 1):
+            edges.add(tuple(sorted((v, (v + step) % n))))
+    for u, v in sorted(edges):
+        if r.random() < rewire:
+            while True:
+                w = r.randrange(n)
+                e = tuple(sorted((u, w)))
+                if w != u and e not in edges:
+                    break
+            edges.discard((u, v))
+            edges.add(e)
+    return sorted(edges)
+
+
 def read_rudy(path):
     with open(path) as f:
         n, m = map(int, f.readline().split())
@@ -110,6 +163,16 @@ def main():
         write_matrix(f"{out}/trigrid{rows}", n, edges)
     for n in (60, 80, 100):
         write_matrix(f"{out}/reg3_{n}", n, regular3(n, 3000 + n))
+    for k in (15, 31, 51):
+        n, edges = torus(k)
+        write_matrix(f"{out}/torus{k}", n, edges)
+    for n in (200, 300, 500):
+        write_matrix(f"{out}/reg3_{n}", n, regular3(n, 3000 + n))
+    for n in (150, 300):
+        write_matrix(f"{out}/sparse6_{n}", n, gnp(n, 6 / (n - 1), 6000 + n))
+    for n in (200, 500):
+        write_matrix(f"{out}/pa2_{n}", n, preferential(n, 2, 7000 + n))
+        write_matrix(f"{out}/sw4_{n}", n, small_world(n, 4, 0.2, 8000 + n))
     if args.rudy:
         for name in sorted(os.listdir(args.rudy)):
             if name.startswith("g05_"):

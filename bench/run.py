@@ -2,9 +2,10 @@
 """Benchmark table: for each instance the program's time on one thread and
 on all threads (median of several runs each, the engine the program picks
 for it), the speed-up between them, and the exhaustive edge-subset search's
-time where it can finish, and for the g05 graphs the size phase's root gap
-(root bound less the optimum) and tree size on one thread with the
-semidefinite search forced; then a plot of seconds against nodes.
+time where it can finish, and the root gap (root bound less the answer):
+for the g05 graphs the size phase's, with its tree size, on one thread
+with the semidefinite search forced, elsewhere the cycle engine's where it
+ran; then a plot of seconds against nodes.
 
     python3 bench/run.py [--runs 3] [--threads N] [--cap 600] [--jobs 1]
                          [--exhaustive-cap 10] [--exhaustive-edges 40]
@@ -71,7 +72,8 @@ def family(name):
 
 
 def run(binary, engine, path, cap, threads):
-    """One run: (count, seconds, engine), or None when capped."""
+    """One run: (count, seconds, engine, root bound), or None when capped;
+    the root bound is the cycle engine's, None when it made none."""
     env = dict(os.environ, MAXBIP_THREADS=str(threads))
     try:
         done = subprocess.run([binary, engine, path], capture_output=True, text=True,
@@ -81,7 +83,8 @@ def run(binary, engine, path, cap, threads):
     if done.returncode != 0:
         sys.exit(f"{path}: {done.stderr.strip()}")
     fields = done.stdout.split()
-    return int(fields[0]), float(fields[1]), fields[4] if len(fields) > 4 else ""
+    bound = float(fields[5]) if len(fields) > 5 and float(fields[5]) >= 0 else None
+    return int(fields[0]), float(fields[1]), fields[4] if len(fields) > 4 else "", bound
 
 
 class Timing:
@@ -89,7 +92,7 @@ class Timing:
     is None when a run was capped (the rest are not tried)."""
 
     def __init__(self, args, engine, path, threads):
-        self.seconds, self.count, self.engine = None, None, ""
+        self.seconds, self.count, self.engine, self.bound = None, None, "", None
         times = []
         for _ in range(args.runs):
             result = run(args.binary, engine, path, args.cap, threads)
@@ -97,12 +100,18 @@ class Timing:
                 return
             if self.count is not None and result[0] != self.count:
                 sys.exit(f"{path}: {engine} on {threads} threads found {self.count} and {result[0]}")
-            self.count, seconds, self.engine = result
+            self.count, seconds, self.engine, self.bound = result
             times.append(seconds)
         self.seconds = statistics.median(times)
 
     def cell(self):
         return f"{self.seconds:.4f}" if self.seconds is not None else "capped"
+
+    def gap(self):
+        """The cycle engine's root bound less the count, blank without one."""
+        if self.bound is None or self.count is None:
+            return ""
+        return f"{self.bound - self.count:.2f}"
 
 
 def agree(name, what, timings):
@@ -153,7 +162,7 @@ def note(text):
 # --compare ------------------------------------------------------------------
 
 COMPARE_HEAD = (f"{'instance':<12} {'nodes':>5} {'density':>7} {'degree':>7} "
-                f"{'combinatorial s':>15} {'semidefinite s':>14} {'race s':>9} {'race/best':>9}")
+                f"{'combinatorial s':>15} {'semidefinite s':>14} {'cycle s':>9} {'race s':>9} {'race/best':>9}")
 
 
 def compare(args):
@@ -163,14 +172,14 @@ def compare(args):
         path = os.path.join(args.dir, name)
         n, m = size_of(path)
         timings = [Timing(args, engine, path, args.threads)
-                   for engine in ("combinatorial", "semidefinite", "colouring")]
+                   for engine in ("combinatorial", "semidefinite", "cycle", "colouring")]
         agree(name, "the engines", timings)
-        best = min((t.seconds for t in timings[:2] if t.seconds is not None), default=None)
+        best = min((t.seconds for t in timings[:3] if t.seconds is not None), default=None)
         density = 2 * m / (n * (n - 1))
-        flag = " !" if best is not None and (timings[2].seconds is None or timings[2].seconds > 2 * best) else ""
+        flag = " !" if best is not None and (timings[3].seconds is None or timings[3].seconds > 2 * best) else ""
         return (f"{name:<12} {n:>5} {density:>7.2f} {density * (n - 1):>7.1f} "
-                f"{timings[0].cell():>15} {timings[1].cell():>14} {timings[2].cell():>9} "
-                f"{ratio(timings[2].seconds, best, args.cap):>9}{flag}")
+                f"{timings[0].cell():>15} {timings[1].cell():>14} {timings[2].cell():>9} {timings[3].cell():>9} "
+                f"{ratio(timings[3].seconds, best, args.cap):>9}{flag}")
 
     jobs = args.jobs if args.threads == 1 else 1
     in_parallel(jobs, one, pick(args), lambda name, row: print(row, flush=True))
@@ -238,6 +247,8 @@ def table(args, optima):
         used = "/".join(e for e in (one.engine[:4], many_.engine[:4]) if e) if len(engines) > 1 else "".join(engines)
         exhaustive = f"{full[1]:.4f}" if full else ("capped" if full is None else "-")
         gap, tree = root_columns(args, name, optimum)
+        if not gap:
+            gap = (one if one.bound is not None else many_).gap()
         print(f"{name:<12} {n:>5} {m:>5} {count if count is not None else '-':>5} "
               f"{optimum if optimum is not None else '':>7} {used:>9} {one.cell():>10} {many_.cell():>11} "
               f"{ratio(one.seconds, many_.seconds, args.cap):>8} {exhaustive:>12} "

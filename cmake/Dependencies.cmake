@@ -63,36 +63,30 @@ if(MAXBIP_THREAD_SANITIZE)
   endif()
 endif()
 
-# LP solver: COIN-OR CLP, optional. Code that needs it links maxbip_clp,
-# which also defines MAXBIP_HAVE_CLP=1, and is built only when the variable
-# MAXBIP_HAVE_CLP is true.
+# LP solver: COIN-OR CLP, required: the sparse branch-and-cut engine solves
+# its relaxations with it. maxbip_core links maxbip_clp, which also defines
+# MAXBIP_HAVE_CLP=1.
 set(MAXBIP_HAVE_CLP FALSE)
+# pkg-config only shows where CLP is: its link line names the reference
+# LAPACK, which would shadow the OpenBLAS chosen above, and the shared
+# libraries bring what they need themselves.
 find_package(PkgConfig QUIET)
 if(PKG_CONFIG_FOUND)
-  pkg_check_modules(CLP QUIET IMPORTED_TARGET GLOBAL clp)
+  pkg_check_modules(CLP QUIET clp)
 endif()
-if(CLP_FOUND)
+find_path(CLP_INCLUDE_DIR ClpSimplex.hpp HINTS ${CLP_INCLUDE_DIRS} PATH_SUFFIXES coin coinor)
+find_library(CLP_LIBRARY Clp HINTS ${CLP_LIBRARY_DIRS})
+find_library(COINUTILS_LIBRARY CoinUtils HINTS ${CLP_LIBRARY_DIRS})
+if(CLP_INCLUDE_DIR AND CLP_LIBRARY AND COINUTILS_LIBRARY)
   add_library(maxbip_clp INTERFACE)
-  target_link_libraries(maxbip_clp INTERFACE PkgConfig::CLP)
+  target_include_directories(maxbip_clp SYSTEM INTERFACE ${CLP_INCLUDE_DIR})
+  target_link_libraries(maxbip_clp INTERFACE ${CLP_LIBRARY} ${COINUTILS_LIBRARY})
   set(MAXBIP_HAVE_CLP TRUE)
-  set(clp_what "COIN-OR CLP ${CLP_VERSION} (pkg-config)")
-else()
-  # Without pkg-config: the library and the one it is built on.
-  find_path(CLP_INCLUDE_DIR ClpSimplex.hpp PATH_SUFFIXES coin coinor)
-  find_library(CLP_LIBRARY Clp)
-  find_library(COINUTILS_LIBRARY CoinUtils)
-  if(CLP_INCLUDE_DIR AND CLP_LIBRARY AND COINUTILS_LIBRARY)
-    add_library(maxbip_clp INTERFACE)
-    target_include_directories(maxbip_clp SYSTEM INTERFACE ${CLP_INCLUDE_DIR})
-    target_link_libraries(maxbip_clp INTERFACE ${CLP_LIBRARY} ${COINUTILS_LIBRARY})
-    set(MAXBIP_HAVE_CLP TRUE)
-    set(clp_what "COIN-OR CLP (${CLP_LIBRARY})")
-  endif()
+  set(clp_what "COIN-OR CLP ${CLP_VERSION} (${CLP_LIBRARY})")
 endif()
-if(MAXBIP_HAVE_CLP)
-  target_compile_definitions(maxbip_clp INTERFACE MAXBIP_HAVE_CLP=1)
-  message(STATUS "LP solver: ${clp_what}")
-else()
-  message(STATUS "LP solver: not found (the sparse branch-and-cut engine is left out; "
-    "install coinor-libclp-dev)")
+if(NOT MAXBIP_HAVE_CLP)
+  message(FATAL_ERROR "COIN-OR CLP not found: the sparse branch-and-cut engine needs it; "
+    "install coinor-libclp-dev (bash tools/install-deps.sh installs it)")
 endif()
+target_compile_definitions(maxbip_clp INTERFACE MAXBIP_HAVE_CLP=1)
+message(STATUS "LP solver: ${clp_what}")

@@ -1,5 +1,6 @@
 #include "ColouringEngine.h"
 #include "CutGraph.h"
+#include "CycleEngine.h"
 #include "SdpEngine.h"
 #include "TestSupport.h"
 
@@ -43,7 +44,9 @@ std::unique_ptr<Engine> makeEngine(int which, CutGraph& g)
 {
     if (which == 0)
         return std::make_unique<ColouringEngine>(g);
-    return std::make_unique<SdpEngine>(g);
+    if (which == 1)
+        return std::make_unique<SdpEngine>(g);
+    return std::make_unique<CycleEngine>(g);
 }
 
 // Asks engine one question in an arena of the given threads.
@@ -82,7 +85,7 @@ TEST_F(Engines, MatchBruteForceWithGroups)
         // Self-loops are never cut, so the brute force over groups sees them
         // as uncut edges, as the engines do.
         const int expected = bruteForceWithGroups(g, group, parity, groups);
-        for (int which = 0; which < 2; which++)
+        for (int which = 0; which < 3; which++)
             for (int threads : {1, 4}) {
                 SCOPED_TRACE(testing::Message() << "round " << round << " engine " << which << " threads " << threads);
                 auto engine = makeEngine(which, g);

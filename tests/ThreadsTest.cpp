@@ -63,6 +63,8 @@ const char* nameOf(EngineChoice engine)
         return "combinatorial";
     case EngineChoice::Semidefinite:
         return "semidefinite";
+    case EngineChoice::Cycle:
+        return "cycle";
     }
     return "?";
 }
@@ -82,6 +84,7 @@ TEST(Threads, EveryEngineAndThreadCountGiveOneReport)
         {EngineChoice::Race, 2},          {EngineChoice::Race, 8},
         {EngineChoice::Combinatorial, 1}, {EngineChoice::Combinatorial, 2}, {EngineChoice::Combinatorial, 8},
         {EngineChoice::Semidefinite, 1},  {EngineChoice::Semidefinite, 2},  {EngineChoice::Semidefinite, 8},
+        {EngineChoice::Cycle, 1},         {EngineChoice::Cycle, 2},         {EngineChoice::Cycle, 8},
     };
     std::mt19937 rng(2024);
     const int rounds = sanitized ? 6 : 18;
@@ -175,8 +178,10 @@ TEST(Threads, TheQuickEngineWinsTheRace)
     } cases[] = {
         // The colouring search needs a minute, the semidefinite one half a second.
         {"44 nodes, density 0.9", denseFixture(44, 0.9, 1), 463, "semidefinite"},
-        // The other way round: tens of seconds against a few hundredths.
-        {"cycle of 120 with 30 chords", cycleWithChords(120, 30, 1), 142, "combinatorial"},
+        // The semidefinite search needs tens of seconds, the colouring one a
+        // few hundredths and the cycle engine less: sparse graphs of this
+        // size go to the cycle engine.
+        {"cycle of 120 with 30 chords", cycleWithChords(120, 30, 1), 142, "cycle"},
     };
     for (const auto& c : cases) {
         Graph g;

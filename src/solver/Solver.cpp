@@ -3,6 +3,7 @@
 #include "Blocks.h"
 #include "Cluster.h"
 #include "ColouringEngine.h"
+#include "CycleEngine.h"
 #include "ParityGroups.h"
 #include "SdpEngine.h"
 #include "Threads.h"
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <thread>
 
 namespace {
@@ -24,6 +26,13 @@ const auto headStart = std::chrono::milliseconds(250);
 // The semidefinite workspace grows with the square of the node count, its
 // cost with the cube.
 const int maxSemidefiniteNodes = 400;
+// Graphs of at most this average degree race the cycle engine rather than
+// the semidefinite one: their cycle relaxation is tight and its LPs small.
+const double maxCycleDegree = 10;
+// Sparse graphs from this many nodes go to the cycle engine alone: the
+// colouring search no longer finishes on them (on 3-regular graphs of 100
+// nodes it takes 0.1 s to the cycle engine's 0.01 s, at 150 nodes 16 s).
+const int minCycleAloneNodes = 100;
 
 } // namespace
 
@@ -67,6 +76,23 @@ Engine& Solver::semidefinite()
     return *semidefinite_;
 }
 
+Engine& Solver::cycle()
+{
+    if (!cycle_)
+        cycle_ = std::make_unique<CycleEngine>(graph_);
+    return *cycle_;
+}
+
+bool Solver::sparse() const
+{
+    return 2.0 * static_cast<double>(graph_.edges.size() - graph_.loops) <= maxCycleDegree * graph_.n;
+}
+
+Engine& Solver::challenger()
+{
+    return sparse() ? cycle() : semidefinite();
+}
+
 bool Solver::runAlone(Engine& engine, const Query& query, Incumbent& best, std::chrono::milliseconds limit,
                       Interrupt* interrupt)
 {
@@ -91,10 +117,14 @@ Engine& Solver::solveSize()
     progress_.watch(&best_);
 
     EngineChoice choice = options_.engine;
-    if (choice == EngineChoice::Race && n > maxSemidefiniteNodes)
+    if (choice == EngineChoice::Race && sparse() && n >= minCycleAloneNodes)
+        choice = EngineChoice::Cycle;
+    if (choice == EngineChoice::Race && n > maxSemidefiniteNodes && !sparse())
         choice = EngineChoice::Combinatorial;
     if (choice != EngineChoice::Race) {
-        Engine& engine = choice == EngineChoice::Combinatorial ? combinatorial() : semidefinite();
+        Engine& engine = choice == EngineChoice::Combinatorial ? combinatorial()
+                         : choice == EngineChoice::Cycle       ? cycle()
+                                                               : semidefinite();
         cluster::solve(graph_, query, best_, [&](const Query& part, Incumbent& best, Interrupt& interrupt) {
             return runAlone(engine, part, best, std::chrono::milliseconds(0), &interrupt) ? 0 : -1;
         });
@@ -102,7 +132,7 @@ Engine& Solver::solveSize()
     }
     if (cluster::onLeader(best_, [&] { return runAlone(combinatorial(), query, best_, headStart); }))
         return combinatorial();
-    Engine* engines[2] = {&combinatorial(), &semidefinite()};
+    Engine* engines[2] = {&combinatorial(), &challenger()};
     return *engines[cluster::solve(graph_, query, best_, [&](const Query& part, Incumbent& best, Interrupt& interrupt) {
         return race(part, best, interrupt);
     })];
@@ -112,7 +142,7 @@ int Solver::race(const Query& query, Incumbent& best, Interrupt& interrupt)
 {
     // The race: both engines on one question with one incumbent, so that
     // each prunes with the other's cuts. Either's proof settles it.
-    Engine* engines[2] = {&combinatorial(), &semidefinite()};
+    Engine* engines[2] = {&combinatorial(), &challenger()};
     const int share[2] = {std::max(1, (threads_ + 1) / 2), std::max(1, threads_ / 2)};
     TimeShare turns;
     TimeShare* shared = threads_ == 1 ? &turns : nullptr;
@@ -159,6 +189,8 @@ SolverResult Solver::solve()
             result.count += blocks.size(b);
         }
     int largest = 0;  // edges of the largest block searched so far
+    double above = 0;  // the cycle engine's root bounds above the blocks' answers
+    bool bounded = !hard.empty();  // every searched block has such a bound
     for (int b : hard) {
         progress_.settled(result.count);
         Solver part(blocks.graph(graph_, b), options_, progress_);
@@ -168,11 +200,16 @@ SolverResult Solver::solve()
         result.count += answer.count;
         result.visited += answer.visited;
         result.evaluations += answer.evaluations;
+        if (answer.rootBound < 0)
+            bounded = false;
+        above += answer.rootBound - answer.count;
         if (blocks.size(b) > largest) {
             largest = blocks.size(b);
             result.engine = answer.engine;
         }
     }
+    if (bounded)
+        result.rootBound = result.count + above;
     progress_.stop();
     return result;
 }
@@ -231,7 +268,9 @@ SolverResult Solver::solveBlock()
     result.count = std::max(best, 0);
     if (ownProgress_)
         progress_.stop();
-    for (const auto* e : {combinatorial_.get(), semidefinite_.get()})
+    if (cycle_ && !std::isnan(static_cast<CycleEngine&>(*cycle_).rootBound()))
+        result.rootBound = static_cast<CycleEngine&>(*cycle_).rootBound();
+    for (const auto* e : {combinatorial_.get(), semidefinite_.get(), cycle_.get()})
         if (e) {
             result.visited += e->visited();
             result.evaluations += e->evaluations();

@@ -15,7 +15,7 @@
 
 // Which engine answers: the race picks per graph; the others force one
 // (tests and benchmarks).
-enum class EngineChoice { Race, Combinatorial, Semidefinite };
+enum class EngineChoice { Race, Combinatorial, Semidefinite, Cycle };
 
 struct SolverOptions {
     int threads = 0;                          // 0: configuredThreads()
@@ -30,7 +30,8 @@ struct SolverResult {
     std::vector<char> flags;        // by edge: kept (1) or not, the greatest such line
     const char* engine = "";        // the engine that answered
     long long visited = 0;          // search nodes of every engine
-    long long evaluations = 0;      // eigenvalue decompositions of every engine
+    long long evaluations = 0;      // eigenvalue decompositions and LP solves of every engine
+    double rootBound = -1;          // the cycle engine's root bound of the size, -1 when it made none
 };
 
 // The exact answer for one graph, on every thread allowed:
@@ -39,10 +40,12 @@ struct SolverResult {
 //     that is one edge or bipartite keeps every edge, and every other one
 //     goes through the two steps below as a graph of its own.
 //  1. The size: the largest cut. The colouring search has a short head
-//     start alone, which settles small and sparse graphs. Then it and the
-//     semidefinite search race, each on its share of the threads (or, on
-//     one thread, taking turns), sharing their best cut; the first proof
-//     stops the other.
+//     start alone, which settles small graphs. Then it races the cycle
+//     engine on sparse graphs, the semidefinite search on dense ones, each
+//     on its share of the threads (or, on one thread, taking turns),
+//     sharing their best cut; the first proof stops the other. Sparse
+//     graphs of 100 nodes and more go to the cycle engine alone, dense
+//     ones over 400 nodes to the colouring search alone.
 //  2. The flag line: edges are fixed in number order under parity
 //     constraints. An edge that the largest cut in hand already keeps is
 //     kept without a search; otherwise the winning engine decides whether
@@ -65,6 +68,12 @@ private:
     Engine& solveSize();
     Engine& combinatorial();
     Engine& semidefinite();
+    Engine& cycle();
+    // Whether the graph is sparse enough for the cycle engine.
+    bool sparse() const;
+    // The colouring search's opponent in the race: the cycle engine on
+    // sparse graphs, the semidefinite search on dense ones.
+    Engine& challenger();
     // Runs engine on the query on all threads, for at most limit when it
     // is positive and until interrupt (if any) stops it; returns whether it
     // proved its answer.
@@ -80,6 +89,7 @@ private:
     int threads_;
     std::unique_ptr<Engine> combinatorial_;
     std::unique_ptr<Engine> semidefinite_;
+    std::unique_ptr<Engine> cycle_;
     Incumbent best_;                // largest cut of the size phase
     Incumbent decision_;            // the flag phase's current question
     // Declared last, as it reads the incumbents: the status line, owned by

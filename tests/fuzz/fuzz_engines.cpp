@@ -5,6 +5,7 @@
 // the constraints when asked directly. A bound that rounds the wrong way
 // after a floating-point slip shows up here as a wrong size.
 #include "ColouringEngine.h"
+#include "CycleEngine.h"
 #include "CutGraph.h"
 #include "Graph.h"
 #include "ParityGroups.h"
@@ -92,10 +93,13 @@ std::unique_ptr<Engine> makeEngine(int which, CutGraph& g)
 {
     if (which == 0)
         return std::make_unique<ColouringEngine>(g);
-    return std::make_unique<SdpEngine>(g);
+    if (which == 1)
+        return std::make_unique<SdpEngine>(g);
+    return std::make_unique<CycleEngine>(g);
 }
-const int engineCount = 2;
-const EngineChoice forced[engineCount] = {EngineChoice::Combinatorial, EngineChoice::Semidefinite};
+const int engineCount = 3;
+const EngineChoice forced[engineCount] = {EngineChoice::Combinatorial, EngineChoice::Semidefinite,
+                                          EngineChoice::Cycle};
 
 } // namespace
 
