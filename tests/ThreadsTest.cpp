@@ -119,6 +119,10 @@ TEST(Threads, EveryEngineAndThreadCountGiveOneReport)
             // (the race leaves those to the colouring search).
             if (config.engine == EngineChoice::Semidefinite && n > 32)
                 continue;
+            // The cycle relaxation is weak on dense graphs, where its trees
+            // take tens of seconds (the race gives it sparse graphs only).
+            if (config.engine == EngineChoice::Cycle && 2 * m > 8 * n)
+                continue;
             SCOPED_TRACE(testing::Message() << nameOf(config.engine) << " on " << config.threads << " threads");
             const SolverResult result = solveWith(g, config.engine, config.threads);
             ASSERT_EQ(result.count, reference.count);

@@ -62,7 +62,9 @@ same)
     check "graph $seed: the single process exits 0" test $? -eq 0 -a ! -s "$work/single.err"
     mask "$work/single" >"$work/expected"
     for share in 0 1; do
-      MAXBIP_CLUSTER_ALL=$share "${mpirun[@]}" -np "$ranks" "$build/maxbip" "$graph" >"$work/out" 2>"$work/err"
+      # All shared, subquestions are also given back and split at once.
+      giveback=$([ "$share" = 1 ] && echo 0 || echo 5000)
+      MAXBIP_CLUSTER_ALL=$share MAXBIP_GIVEBACK_MS=$giveback "${mpirun[@]}" -np "$ranks" "$build/maxbip" "$graph" >"$work/out" 2>"$work/err"
       status=$?
       check "graph $seed, $ranks ranks, all shared=$share: exit 0, nothing on standard error" \
         test $status -eq 0 -a ! -s "$work/err"

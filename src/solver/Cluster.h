@@ -37,10 +37,10 @@ bool leader();
 // when interrupt stopped it before the end.
 using LocalSearch = std::function<int(const Query& query, Incumbent& best, Interrupt& interrupt)>;
 
-// Runs attempt on rank 0 alone (for a short look that usually settles a
-// question without sharing it out); every rank gets its result and best.
+// Runs attempt (a short look that usually settles a question without
+// sharing it out) on every rank; every rank gets rank 0's result and best.
 bool onLeader(Incumbent& best, const std::function<bool()>& attempt);
-// How long a question runs on rank 0 alone before it is shared out: no
+// How long a question is looked at whole before it is shared out: no
 // limit (0) on a single process.
 std::chrono::milliseconds firstLook();
 // Answers query with local searches on every rank, raising best to its

@@ -50,6 +50,13 @@ const auto pollPeriod = std::chrono::microseconds(200);
 // of a subquery given back puts the later splits where the work turns out
 // to be.
 const int defaultPerRank = 1;
+// Milliseconds a subquery runs before an idle rank may have it given back
+// and split, when MAXBIP_GIVEBACK_MS does not say. A subquery given back
+// loses its tree, and one of its halves is pruned at once more often than
+// not, so early splits cost more than they share: on the g05 graphs of 80
+// nodes every layout ran faster without them. Past a few seconds the loss
+// is small beside what is left.
+const int defaultGiveBack = 5000;
 // Labels counted in a vote; any larger label counts as the last one.
 const int labels = 8;
 
@@ -60,6 +67,7 @@ bool busy_ = false;            // a shared step is under way: finalising now wou
 bool shareAll_ = false;        // MAXBIP_CLUSTER_ALL: nothing settled on rank 0 alone (tests)
 bool report_ = false;          // MAXBIP_CLUSTER_STATS: traffic on standard error at the end
 int perRank_ = defaultPerRank; // subqueries sought per rank
+int giveBackMs_ = 0;           // how long a subquery runs before it may be given back
 
 // What this rank sent, for the traffic line.
 struct Traffic {
@@ -234,7 +242,8 @@ int bitsOf(int item) { return item & ((1 << 24) - 1); }
 //
 // Rank 0 first hands out the subqueries of the first split, one a rank.
 // When the queue is empty and a rank is idle, it asks for the subquery that
-// has run longest back and queues its two halves one level down, the first
+// has run longest back, once that has run giveBackMs_, and queues its two
+// halves one level down, the first
 // for the rank that gave it up (whose engines start warm from it). So the
 // part of the question that holds the best cut, which takes most of the
 // time, keeps being split while other ranks would wait.
@@ -417,6 +426,8 @@ private:
         }
         if (longest < 0)
             return;
+        if (std::chrono::steady_clock::now() - started_[longest] < std::chrono::milliseconds(giveBackMs_))
+            return;  // asked again at the next look
         giving_[longest] = true;
         if (longest == 0)
             giveUp(running_[0]);
@@ -606,13 +617,15 @@ void start(int& argc, char**& argv)
     sigaction(SIGTERM, &action, nullptr);
     // Rank 0's settings hold for all: the environment need not reach every
     // machine.
-    int settings[4] = {provided >= MPI_THREAD_SERIALIZED, environmentNumber("MAXBIP_CLUSTER_ALL", 0) > 0,
+    int settings[5] = {provided >= MPI_THREAD_SERIALIZED, environmentNumber("MAXBIP_CLUSTER_ALL", 0) > 0,
                        environmentNumber("MAXBIP_CLUSTER_STATS", 0) > 0,
-                       std::max(1, environmentNumber("MAXBIP_SUBPROBLEMS", defaultPerRank))};
+                       std::max(1, environmentNumber("MAXBIP_SUBPROBLEMS", defaultPerRank)),
+                       environmentNumber("MAXBIP_GIVEBACK_MS", defaultGiveBack)};
     broadcast(settings, sizeof settings);
     shareAll_ = settings[1] != 0;
     report_ = settings[2] != 0;
     perRank_ = settings[3];
+    giveBackMs_ = settings[4];
     if (!settings[0]) {
         out::text("Chyba: MPI nepodporuje vlakna, ktera vypocet potrebuje");
         out::endLine();
@@ -667,8 +680,12 @@ bool onLeader(Incumbent& best, const std::function<bool()>& attempt)
     busy_ = true;
     const int n = static_cast<int>(best.side().size());
     std::vector<int> message(n + 3);  // proved, found, value, colouring
+    // Every rank makes the same attempt, though only rank 0's counts: the
+    // others would wait anyway, and their engines keep the whole question's
+    // root, from which the subqueries that may follow start warm.
+    const bool proved = attempt();
     if (rank_ == 0) {
-        message[0] = attempt();
+        message[0] = proved;
         message[1] = best.found();
         message[2] = best.value();
         std::copy(best.side().begin(), best.side().end(), message.begin() + 3);
