@@ -208,4 +208,83 @@ TEST(RelaxationBounds, SeparatedInequalitiesHoldForEveryCut)
     EXPECT_GT(checked[7], 0);
 }
 
+// A merge of nodes maps an inequality's nodes many to one, with signs.
+// Folded, it must be the same constraint on the merged matrix: its slack
+// (left-hand side less right-hand side) at a matrix Y equals the original
+// one's at Y lifted back (X(i, j) = s_i s_j Y(m_i, m_j)). Checked on
+// listed merges and on random ones of heptagonal inequalities.
+TEST(RelaxationBounds, FoldedInequalitiesKeepTheirSlack)
+{
+    struct Case {
+        int size;
+        int node[7];
+        int sign[7];
+        bool folds;
+        int foldedSize;
+    };
+    const Case cases[] = {
+        {3, {0, 1, 2}, {1, -1, 1}, true, 3},                    // nothing merged
+        {3, {0, 1, 1}, {1, 1, -1}, true, 1},                    // a triangle down to X(v, v)
+        {3, {0, 1, 1}, {1, 1, 1}, false, 3},                    // one node twice at one sign
+        {5, {0, 1, 2, 2, 3}, {1, -1, 1, -1, 1}, true, 3},       // a pentagon down to a triangle
+        {5, {0, 0, 0, 1, 2}, {1, 1, -1, 1, 1}, true, 3},        // three at one node, net one
+        {7, {0, 1, 1, 2, 2, 3, 4}, {1, 1, -1, 1, -1, 1, 1}, true, 3},
+        {7, {0, 1, 2, 3, 3, 4, 5}, {1, 1, 1, -1, -1, 1, 1}, false, 7},
+    };
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> entry(-1.0, 1.0);
+    const int n = 6;
+    std::vector<double> Y(n * n);
+    auto slack = [](const Hypermetric& c, const double* X, int size) { return c.value(X, size) - c.rhs(); };
+    for (const Case& k : cases) {
+        for (int i = 0; i < n; i++)
+            for (int j = i; j < n; j++)
+                Y[i * n + j] = Y[j * n + i] = i == j ? 1.0 : entry(rng);
+        Hypermetric c;
+        c.size = k.size;
+        for (int p = 0; p < k.size; p++) {
+            c.node[p] = k.node[p];
+            c.sign[p] = static_cast<signed char>(k.sign[p]);
+        }
+        const double before = slack(c, Y.data(), n);
+        c.normalise();
+        ASSERT_EQ(c.fold(), k.folds) << "case of size " << k.size;
+        EXPECT_EQ(c.size, k.foldedSize);
+        if (k.folds) {
+            EXPECT_NEAR(slack(c, Y.data(), n), before, 1e-12);
+        }
+    }
+    // Random merges: 7 distinct nodes with random signs onto n nodes.
+    const int original = 7;
+    std::vector<double> X(original * original);
+    int folded = 0;
+    for (int round = 0; round < 2000; round++) {
+        for (int i = 0; i < n; i++)
+            for (int j = i; j < n; j++)
+                Y[i * n + j] = Y[j * n + i] = i == j ? 1.0 : entry(rng);
+        int map[original], flip[original];
+        Hypermetric c, merged;
+        c.size = merged.size = original;
+        for (int p = 0; p < original; p++) {
+            map[p] = static_cast<int>(rng() % n);
+            flip[p] = rng() % 2 ? 1 : -1;
+            c.node[p] = p;
+            c.sign[p] = static_cast<signed char>(rng() % 2 ? 1 : -1);
+            merged.node[p] = map[p];
+            merged.sign[p] = static_cast<signed char>(c.sign[p] * flip[p]);
+        }
+        for (int p = 0; p < original; p++)
+            for (int q = 0; q < original; q++)
+                X[p * original + q] = flip[p] * flip[q] * Y[map[p] * n + map[q]];
+        merged.normalise();
+        if (!merged.fold())
+            continue;
+        folded++;
+        ASSERT_EQ(merged.size % 2, 1);
+        ASSERT_FALSE(merged.degenerate());
+        EXPECT_NEAR(slack(merged, Y.data(), n), slack(c, X.data(), original), 1e-12) << "round " << round;
+    }
+    EXPECT_GT(folded, 0);
+}
+
 } // namespace

@@ -50,6 +50,41 @@ struct Hypermetric {
                 sign[p] = static_cast<signed char>(-sign[p]);
     }
 
+    // Once normalised, with nodes that may coincide: drops each pair of
+    // one node at opposite signs, which leaves an inequality on k - 2
+    // nodes that is the same constraint. With x = X's factor and c the
+    // signs summed by node, either one says |c . x|^2 >= 1. Returns false
+    // (the inequality left as it was) when a node appears twice at one
+    // sign, whose sum of 2 no hypermetric inequality represents. A result
+    // of one node is X(v, v) >= 1, met by every X; it is not normalised.
+    bool fold()
+    {
+        int kept = 0;
+        int folded[maxNodes];
+        signed char signs[maxNodes];
+        for (int p = 0; p < size;) {
+            int q = p, net = 0;
+            for (; q < size && node[q] == node[p]; q++)
+                net += sign[q];
+            if (net > 1 || net < -1)
+                return false;
+            if (net != 0) {
+                folded[kept] = node[p];
+                signs[kept++] = static_cast<signed char>(net);
+            }
+            p = q;
+        }
+        size = kept;
+        for (int p = 0; p < kept; p++) {
+            node[p] = folded[p];
+            sign[p] = signs[p];
+        }
+        if (size > 1 && sign[0] < 0)
+            for (int p = 0; p < size; p++)
+                sign[p] = static_cast<signed char>(-sign[p]);
+        return true;
+    }
+
     // Whether two nodes coincide.
     bool degenerate() const
     {

@@ -27,6 +27,14 @@ const int nodeEvaluations = 1200;
 // merged multipliers start worse than a cold start (g05_60.1 took 2.9 s in
 // all with this share, 3.1 s with 0.8, and 3.5 s inheriting only the last).
 const double warmFraction = 0.9;
+// Multipliers carried to a changed problem (a child, or a flag decision
+// inheriting a root) restart at this many times their regulariser, which
+// shrinks back round by round: the change moves the optimum far, and the
+// smoother dual gets there in fewer evaluations. Size phase, one thread:
+// g05_80.9 took 41 nodes and 32.6 s at 1, 23 and 25.1 s at 4, 17 and
+// 22.1 s at 8, 25 and 25.9 s at 16; g05_60.8's flag phase took 6618
+// evaluations at 1, 5208 at 4 and 5441 at 16.
+const double restartRaise = 8;
 // The first pass at the root, before any cut is known.
 const int roughEvaluations = 60;
 // Hyperplane roundings per search node.
@@ -289,7 +297,7 @@ bool SdpEngine::round(Worker& w, int tries)
 void SdpEngine::remap(const Worker& w, const SemidefiniteBound::State& from, int fromSize, int toSize,
                       SemidefiniteBound::State& to)
 {
-    to.regulariser = from.regulariser;
+    to.regulariser = from.regulariser * restartRaise;
     to.y.assign(toSize, 0.0);
     for (int i = 0; i < fromSize; i++)
         to.y[w.mapTo[i]] += from.y[i];
@@ -301,11 +309,15 @@ void SdpEngine::remap(const Worker& w, const SemidefiniteBound::State& from, int
             c.sign[p] = static_cast<signed char>(c.sign[p] * w.mapSign[c.node[p]]);
             c.node[p] = w.mapTo[c.node[p]];
         }
-        // An inequality two of whose nodes have merged no longer applies
-        // as it stands.
-        if (c.degenerate())
-            continue;
         c.normalise();
+        if (!c.fold())
+            continue;
+        if (c.size == 1) {
+            // Only X(v, v) = 1 is left, which every point meets: the
+            // multiplier's whole effect is a shift of v's own.
+            to.y[c.node[0]] -= 0.5 * from.z[t];
+            continue;
+        }
         to.cuts.push_back(c);
         to.z.push_back(from.z[t]);
     }

@@ -191,7 +191,8 @@ double SemidefiniteBound::bound(int size, State& state, double stopBelow, int ma
         state.z.clear();
         state.regulariser = std::max(firstRegulariser, leastRegulariser);
     }
-    regulariser_ = state.regulariser;
+    // A warm start may bring a raised regulariser, never one above the first.
+    regulariser_ = std::min(state.regulariser, std::max(firstRegulariser, leastRegulariser));
     const long long stopAt = evaluations_ + maxEvaluations;
     // Out of evaluations, or told from outside to stop: every point so far
     // gave a valid bound, so the least of them is returned as it stands.
