@@ -13,19 +13,12 @@ import random
 import statistics
 import subprocess
 import tempfile
+import sys
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-
-
-def write(path, n, edges):
-    rows = [["0"] * n for _ in range(n)]
-    for u, v in edges:
-        rows[u][v] = rows[v][u] = "1"
-    with open(path, "w") as f:
-        f.write(f"{n}\n")
-        for row in rows:
-            f.write(" ".join(row) + "\n")
+sys.path.insert(0, os.path.join(ROOT, "bench"))
+from make_instances import write_matrix  # noqa: E402
 
 
 def graphs(n, rng):
@@ -48,7 +41,7 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         for name, edges in graphs(args.nodes, rng):
             path = os.path.join(tmp, name + ".txt")
-            write(path, args.nodes, edges)
+            write_matrix(path, args.nodes, edges)
             seconds = []
             for _ in range(args.runs):
                 started = time.perf_counter()
