@@ -242,18 +242,14 @@ void ColouringEngine::unassign(Worker& w, int node, int side)
 
 bool ColouringEngine::ending(Worker& w)
 {
-    if (ended_.load(std::memory_order_relaxed))
+    if (end_.reached())
         return true;
     if (++w.work < checkEvery)
         return false;
     w.work = 0;
     // A search that lasts this long is worth sharing out.
     tree_->startSharing();
-    if (control_->checkpoint()) {
-        ended_.store(true, std::memory_order_relaxed);
-        return true;
-    }
-    return false;
+    return end_.check(*control_);
 }
 
 bool ColouringEngine::branch(Worker& w, int depth)
@@ -263,7 +259,7 @@ bool ColouringEngine::branch(Worker& w, int depth)
         return true;
     if (depth == n_) {
         if (incumbent_->offer(w.cut, w.side.data()) && w.cut >= stopAt_) {
-            ended_.store(true, std::memory_order_relaxed);
+            end_.set();
             return true;
         }
         return false;
@@ -330,7 +326,7 @@ bool ColouringEngine::explore(int first, Incumbent& incumbent, int stopAt, Searc
     stopAt_ = stopAt;
     incumbent_ = &incumbent;
     control_ = &control;
-    ended_ = false;
+    end_.reset();
     if (incumbent.value() >= stopAt)
         return true;
     {

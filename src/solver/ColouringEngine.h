@@ -3,6 +3,7 @@
 
 #include "CutGraph.h"
 #include "Engine.h"
+#include "SearchEnd.h"
 #include "SpectralBound.h"
 #include "TaskTree.h"
 #include "WorkerPool.h"
@@ -119,7 +120,7 @@ private:
     Incumbent* incumbent_ = nullptr;  // best cut of the search
     SearchControl* control_ = nullptr;
     TaskTree* tree_ = nullptr;        // shares the search out among threads
-    std::atomic<bool> ended_{false};  // stopAt reached or stopped from outside
+    SearchEnd end_;                       // stopAt reached or stopped from outside
 
     WorkerPool<Worker> workers_;      // one workspace per thread
     std::atomic<int> spectralFrom_{0};  // least uncoloured count that tries the eigenvalue bound

@@ -73,7 +73,7 @@ Outcome CycleEngine::search(const Query& query, Incumbent& best, SearchControl& 
     query_ = &query;
     incumbent_ = &best;
     control_ = &control;
-    ended_ = false;
+    end_.reset();
     problem_.build(graph_, query);
     everyNodeFree_ = query.groups == n;
     lastRootBound_ = std::numeric_limits<double>::quiet_NaN();
@@ -158,7 +158,7 @@ bool CycleEngine::offer(Worker& w, int value)
     for (int v = 0; v < graph_.n; v++)
         w.side[v] = groupSide[query_->group[v]] ^ query_->parity[v];
     if (incumbent_->offer(value, w.side.data()) && value >= query_->stopAt) {
-        ended_.store(true, std::memory_order_relaxed);
+        end_.set();
         return true;
     }
     return false;
@@ -166,13 +166,7 @@ bool CycleEngine::offer(Worker& w, int value)
 
 bool CycleEngine::ending()
 {
-    if (ended_.load(std::memory_order_relaxed))
-        return true;
-    if (control_->checkpoint()) {
-        ended_.store(true, std::memory_order_relaxed);
-        return true;
-    }
-    return false;
+    return end_.check(*control_);
 }
 
 void CycleEngine::resume(Subproblem& task)

@@ -4,6 +4,7 @@
 #include "CutGraph.h"
 #include "CutRounding.h"
 #include "Engine.h"
+#include "SearchEnd.h"
 #include "LinearCut.h"
 #include "LpRelaxation.h"
 #include "OddCycleSeparator.h"
@@ -79,7 +80,7 @@ private:
     Incumbent* incumbent_ = nullptr;
     SearchControl* control_ = nullptr;
     TaskTree* tree_ = nullptr;
-    std::atomic<bool> ended_{false};      // stopAt reached or stopped from outside
+    SearchEnd end_;                       // stopAt reached or stopped from outside
     bool everyNodeFree_ = false;          // the current query ties no nodes
 
     std::vector<LinearCut> rootCuts_;     // over graph edges: the first free search's root rows

@@ -116,7 +116,7 @@ Outcome SdpEngine::search(const Query& query, Incumbent& best, SearchControl& co
         }
     incumbent_ = &best;
     control_ = &control;
-    ended_ = false;
+    end_.reset();
     Worker& root = workers_.current();
     std::fill(root.fixed.begin(), root.fixed.begin() + groups, -1);
     root.fixed[0] = 0;
@@ -206,7 +206,7 @@ bool SdpEngine::offer(Worker& w, const int* x, int value)
         w.side[v] = s ^ query_->parity[v];
     }
     if (incumbent_->offer(value, w.side.data()) && value >= query_->stopAt) {
-        ended_.store(true, std::memory_order_relaxed);
+        end_.set();
         return true;
     }
     return false;
@@ -354,13 +354,7 @@ bool SdpEngine::inheritRoot(Worker& w, const Query& query)
 
 bool SdpEngine::ending()
 {
-    if (ended_.load(std::memory_order_relaxed))
-        return true;
-    if (control_->checkpoint()) {
-        ended_.store(true, std::memory_order_relaxed);
-        return true;
-    }
-    return false;
+    return end_.check(*control_);
 }
 
 void SdpEngine::resume(Subproblem& task)

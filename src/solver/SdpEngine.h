@@ -3,6 +3,7 @@
 
 #include "CutGraph.h"
 #include "Engine.h"
+#include "SearchEnd.h"
 #include "SemidefiniteBound.h"
 #include "TaskTree.h"
 #include "WorkerPool.h"
@@ -94,7 +95,7 @@ private:
     Incumbent* incumbent_ = nullptr;
     SearchControl* control_ = nullptr;
     TaskTree* tree_ = nullptr;
-    std::atomic<bool> ended_{false};      // stopAt reached or stopped from outside
+    SearchEnd end_;                       // stopAt reached or stopped from outside
     bool warm_ = false;                   // the search inherited its root
     bool rootBounded_ = false;            // the search bounded its root
     double rootBound_ = 0;                // the root's bound, its constant included
