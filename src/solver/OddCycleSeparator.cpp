@@ -310,33 +310,26 @@ bool OddCycleSeparator::emit(const SignedGraph& graph, const double* x, double m
                 const bool chordIn1 = !odd1, chordIn2 = !odd2;
                 cost1 += cost(x, chord, chordIn1);
                 cost2 += cost(x, chord, chordIn2);
-                std::vector<int> node, edge;
-                std::vector<char> inF;
-                if (cost1 <= cost2) {
-                    // Node j back to node i by the chord.
-                    for (int k = i; k < j; k++) {
-                        node.push_back(cycleNode_[k]);
-                        edge.push_back(cycleEdge_[k]);
-                        inF.push_back(cycleInF_[k]);
-                    }
-                    node.push_back(cycleNode_[j]);
-                    edge.push_back(chord);
-                    inF.push_back(static_cast<char>(chordIn1));
-                } else {
-                    for (int k = j; k != i; k = (k + 1) % length) {
-                        node.push_back(cycleNode_[k]);
-                        edge.push_back(cycleEdge_[k]);
-                        inF.push_back(cycleInF_[k]);
-                    }
-                    node.push_back(cycleNode_[i]);
-                    edge.push_back(chord);
-                    inF.push_back(static_cast<char>(chordIn2));
+                // Keep the cheaper side: the arc from one end of the chord
+                // to the other, closed by the chord.
+                const bool first = cost1 <= cost2;
+                const int from = first ? i : j, to = first ? j : i;
+                shortNode_.clear();
+                shortEdge_.clear();
+                shortInF_.clear();
+                for (int k = from; k != to; k = (k + 1) % length) {
+                    shortNode_.push_back(cycleNode_[k]);
+                    shortEdge_.push_back(cycleEdge_[k]);
+                    shortInF_.push_back(cycleInF_[k]);
                 }
+                shortNode_.push_back(cycleNode_[to]);
+                shortEdge_.push_back(chord);
+                shortInF_.push_back(static_cast<char>(first ? chordIn1 : chordIn2));
                 for (int k = 0; k < length; k++)
                     position_[cycleNode_[k]] = -1;
-                cycleNode_.swap(node);
-                cycleEdge_.swap(edge);
-                cycleInF_.swap(inF);
+                cycleNode_.swap(shortNode_);
+                cycleEdge_.swap(shortEdge_);
+                cycleInF_.swap(shortInF_);
                 chorded = true;
                 break;
             }

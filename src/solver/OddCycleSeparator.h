@@ -70,6 +70,8 @@ private:
     std::vector<int> position_;      // by group: index in stack_ or cycle, -1 off it
     std::vector<int> cycleNode_, cycleEdge_;  // emit(): the cycle, node k to node k + 1 by edge k
     std::vector<char> cycleInF_;     // emit(): by cycle edge, in the odd set
+    std::vector<int> shortNode_, shortEdge_;  // emit(): the shorter cycle a chord leaves
+    std::vector<char> shortInF_;     // emit(): its edges' membership of the odd set
     std::vector<int> forestParent_, forestEdge_, forestDepth_, forestSide_;  // by group: the forest of integral edges
     std::vector<int> forestRoot_;    // by group: its tree's root
     std::vector<int> forestQueue_;   // breadth-first order; later a fill pointer

@@ -169,25 +169,25 @@ int Solver::race(const Query& query, Incumbent& best, Interrupt& interrupt)
 SolverResult Solver::solve()
 {
     tbb::global_control limit(tbb::global_control::max_allowed_parallelism, static_cast<std::size_t>(threads_));
+    if (!options_.reduce)
+        return solveBlock();
     const int m = static_cast<int>(graph_.edges.size());
     const Blocks blocks(graph_);
-    std::vector<int> hard;  // blocks that need a search
-    for (int b = 0; b < blocks.count(); b++)
-        if (blocks.size(b) > 1 && !blocks.bipartite(b))
-            hard.push_back(b);
-    // One block holding every edge: nothing to split off.
-    if (!options_.reduce || (hard.size() == 1 && blocks.size(hard[0]) == m - graph_.loops))
-        return solveBlock();
-
     SolverResult result;
     result.flags.assign(m, 0);
     result.engine = "reduction";
+    std::vector<int> hard;  // blocks that need a search
     for (int b = 0; b < blocks.count(); b++)
-        if (blocks.size(b) == 1 || blocks.bipartite(b)) {
+        if (!blocks.bipartite(b)) {
+            hard.push_back(b);
+        } else {
             for (const int* e = blocks.begin(b); e != blocks.end(b); ++e)
                 result.flags[*e] = 1;
             result.count += blocks.size(b);
         }
+    // One block holding every edge: nothing to split off.
+    if (hard.size() == 1 && blocks.size(hard[0]) == m - graph_.loops)
+        return solveBlock();
     int largest = 0;  // edges of the largest block searched so far
     double above = 0;  // the cycle engine's root bounds above the blocks' answers
     bool bounded = !hard.empty();  // every searched block has such a bound
