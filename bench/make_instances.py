@@ -220,9 +220,10 @@ def main():
         write_matrix(f"{out}/reg3_{n}", n, regular3(n, 3000 + n))
     for n in (150, 300):
         write_matrix(f"{out}/sparse6_{n}", n, gnp(n, 6 / (n - 1), 6000 + n))
-    for n in (200, 500):
+    for n in (200, 500, 1000):
         write_matrix(f"{out}/pa2_{n}", n, preferential(n, 2, 7000 + n))
         write_matrix(f"{out}/sw4_{n}", n, small_world(n, 4, 0.2, 8000 + n))
+    write_matrix(f"{out}/reg3_1000", 1000, regular3(1000, 4000))
     weighted = os.path.join(os.path.dirname(out), "weighted")
     os.makedirs(weighted, exist_ok=True)
     for k in (20, 30, 40, 50, 60, 70, 80, 90, 100):
