@@ -219,11 +219,8 @@ void CycleEngine::resume(Subproblem& task)
     if (exactness::prunes(task.parentBound, incumbent_->value()))
         return;
     Worker& w = workers_.current();
-    w.lp.load(problem_);
     w.fixed = task.fixed;
-    for (auto [column, value] : w.fixed)
-        w.lp.bound(column, value, value);
-    w.lp.add(task.cuts);
+    w.lp.restart(problem_, w.fixed, task.cuts, task.basis);
     branch(w, 1);
 }
 
@@ -321,13 +318,27 @@ bool CycleEngine::branch(Worker& w, int depth)
         task->fixed = w.fixed;
         task->fixed.push_back({column, 1 - first});
         task->cuts = w.lp.cuts();
+        task->basis = w.lp.basis();
         task->parentBound = value;
         tree_->spawn([this, task = std::move(task)] { resume(*task); });
         shared = true;
     }
+    // The second child starts from this node's LP, not from where the
+    // first child's subtree left it: the rows and basis of a leaf deep in
+    // the sibling's subtree are far from its optimum (sparse6_150, one
+    // thread: its first solve 815 pivots on average so, 380 from the
+    // parent's basis; 116000 pivots in all, 84000).
+    std::vector<LinearCut> parentCuts;
+    std::vector<unsigned char> parentBasis;
+    if (!shared) {
+        parentCuts = w.lp.cuts();
+        parentBasis = w.lp.basis();
+    }
     for (int s : {first, 1 - first}) {
         if (prunes(value))
             return false;
+        if (s != first)
+            w.lp.restart(problem_, w.fixed, parentCuts, parentBasis);
         w.lp.bound(column, s, s);
         w.fixed.push_back({column, s});
         const bool stop = branch(w, depth + 1);

@@ -28,7 +28,9 @@
 // and at a root that has to branch by a tabu search), then branches on a
 // fractional edge variable, the one whose distance from the nearer integer
 // times its ends' degrees is largest: fixing it to 0 or 1 is a parity
-// constraint between its ends. Children inherit their parent's cuts. The first search
+// constraint between its ends. Children inherit their parent's cuts and
+// start from its last basis: the second child from the parent's LP as it
+// was, not from where the first child's subtree left it. The first search
 // with every node free keeps its root cuts, and the later searches (the
 // flag phase's, which only add parity constraints) start from them, mapped
 // onto their own groups.
@@ -60,6 +62,7 @@ private:
     struct Subproblem {
         std::vector<std::pair<int, int>> fixed;  // (column, value) pairs
         std::vector<LinearCut> cuts;             // the parent's rows
+        std::vector<unsigned char> basis;        // the parent's last basis over them
         double parentBound;                      // the parent's bound, its constant included
     };
 

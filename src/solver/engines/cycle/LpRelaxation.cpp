@@ -143,6 +143,35 @@ LpRelaxation::Status LpRelaxation::solve()
     return status_;
 }
 
+std::vector<unsigned char> LpRelaxation::basis() const
+{
+    const unsigned char* status = model_->statusArray();
+    if (status == nullptr)
+        return {};
+    return std::vector<unsigned char>(status, status + model_->numberColumns() + model_->numberRows());
+}
+
+void LpRelaxation::restart(const SignedGraph& graph, const std::vector<std::pair<int, int>>& fixed,
+    const std::vector<LinearCut>& cuts, const std::vector<unsigned char>& basis)
+{
+    load(graph);
+    for (auto [column, value] : fixed)
+        bound(column, value, value);
+    add(cuts);
+    if (basis.size() != static_cast<std::size_t>(model_->numberColumns() + model_->numberRows()))
+        return;
+    model_->createStatus();
+    std::copy(basis.begin(), basis.end(), model_->statusArray());
+    // A basis from an LP under cuts and branchings: its re-solves are the
+    // ones that solve() gives steepest edge.
+    if (!steepest_) {
+        ClpDualRowSteepest steepest;
+        model_->setDualRowPivotAlgorithm(steepest);
+        steepest_ = true;
+    }
+    solved_ = true;
+}
+
 const double* LpRelaxation::x() const
 {
     return model_->primalColumnSolution();

@@ -5,6 +5,7 @@
 #include "engines/cycle/SignedGraph.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class ClpSimplex;
@@ -40,6 +41,16 @@ public:
     // left it: forcing the column to 0 lowers that bound by its positive
     // part, forcing it to 1 by its negative part.
     double reducedCost(int column) const { return reduced_[column]; }
+    // The basis of the last solve, one status by column then one by row,
+    // for restart().
+    std::vector<unsigned char> basis() const;
+    // Starts over on graph's columns, each fixed pair's column bounded to
+    // its value and every other to [0, 1], under cuts, from basis as
+    // basis() gave it with those cuts as the rows: the LP as it stood then,
+    // which the next solve() takes up where that basis left it. An empty
+    // or mismatched basis leaves the slack basis of load().
+    void restart(const SignedGraph& graph, const std::vector<std::pair<int, int>>& fixed,
+        const std::vector<LinearCut>& cuts, const std::vector<unsigned char>& basis);
     // Whether the last solution is 0 or 1 at every column.
     bool integral() const;
     const std::vector<LinearCut>& cuts() const { return cuts_; }
