@@ -1,9 +1,9 @@
 #include "Solver.h"
 
-#include "engines/EngineRace.h"
 #include "cluster/Cluster.h"
 #include "core/Blocks.h"
 #include "core/ParityGroups.h"
+#include "engines/EngineRace.h"
 #include "engines/colouring/ColouringEngine.h"
 #include "engines/cycle/CycleEngine.h"
 #include "engines/semidefinite/SdpEngine.h"
@@ -19,10 +19,19 @@
 
 namespace {
 
-// The colouring search runs alone this long, on one thread, before any
-// race: most small graphs are solved by then, without the other engines'
-// set-up and without sharing the threads. What it has solved by then it
-// keeps.
+// The colouring search runs alone this long, on the calling thread, before
+// any race: most small graphs are solved by then, without the other
+// engines' set-up and without sharing the threads. What it has solved by
+// then it keeps. It never moves to every thread: its shared search was
+// slower than one thread on the graphs it settles in its head start
+// (gnp30: 0.07 s on one thread, 0.09 to 0.16 s after moving to 2 to 15
+// threads, which also ended on another cut, whose flag phase took 0.1 s
+// more), so that with more threads it ends as it does on one. With two or
+// more threads the semidefinite search bounds the root beside it on the
+// others, on a cut of its own; where the colouring search has not ended by
+// the end of the head start and the semidefinite one has proved the size,
+// it answers (the co-appearance network, 3 threads: the size in 0.26 s
+// where the race after the head start took 0.61 s).
 const auto headStart = std::chrono::milliseconds(250);
 // With weights of either sign the cycle relaxation is weaker: random
 // graphs of degree 10 with weights +1 and -1 (pm1s_100) take the cycle
@@ -274,12 +283,11 @@ Engine& Solver::solveSize()
         });
         return cycle();
     }
-    // The rest of the head start takes every thread after a slice on this
-    // one: where the colouring search does not end within the slice, a
-    // shared search ends sooner (complete graphs of 30 nodes).
-    if (cluster::onLeader(best_, [&] { return runAlone(combinatorial(), query, best_, headStart - firstLook); }) ||
-        stopped_)
-        return combinatorial();
+    // The rest of the head start, on this thread alone, with the
+    // semidefinite search beside it on the others.
+    Engine* settled = nullptr;
+    if (cluster::onLeader(best_, [&] { return headStartProves(query, settled); }) || stopped_)
+        return settled ? *settled : combinatorial();
     const std::vector<Engine*> engines = runners();
     EngineRace race(arenas_, progress_);
     const int winner =
@@ -291,6 +299,41 @@ Engine& Solver::solveSize()
         stopped_ = true;
     // Only the deadline leaves the race without a winner here.
     return *engines[static_cast<std::size_t>(std::max(winner, 0))];
+}
+
+bool Solver::headStartProves(const Query& query, Engine*& settled)
+{
+    settled = &combinatorial();
+    const auto time = headStart - firstLook;
+    if (threads_ == 1 || !SdpEngine::fits(graph_))
+        return runIn(arenas_.one(), combinatorial(), query, best_, time, nullptr) == Outcome::Proved;
+    // A cut of its own: the colouring search then prunes, and ends on its
+    // cut, as it does on one thread, and so does the flag phase after it.
+    Incumbent beside(graph_.n);
+    beside.reset(-1);
+    SearchControl control(&progress_);
+    Interrupt::Guard outside(options_.interrupt, control);
+    limit(control);
+    std::atomic<bool> proved {false};
+    Engine& sdp = semidefinite();
+    std::thread root([&] {
+        proved = arenas_.rest().execute([&] { return sdp.search(query, beside, control); }) == Outcome::Proved;
+    });
+    const bool alone = runIn(arenas_.one(), combinatorial(), query, best_, time, nullptr) == Outcome::Proved;
+    control.stop();
+    root.join();
+    if (beside.found())
+        best_.offer(beside.value(), beside.side().data());
+    if (alone)
+        return true;
+    // The colouring search did not end within its head start, and the
+    // semidefinite search proved the size by then: it answers.
+    if (proved && best_.value() == beside.value()) {
+        settled = &sdp;
+        stopped_ = false;
+        return true;
+    }
+    return false;
 }
 
 SolverResult Solver::solve()
