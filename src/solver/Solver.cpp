@@ -15,6 +15,8 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -27,8 +29,8 @@ namespace {
 // (gnp30: 0.07 s on one thread, 0.09 to 0.16 s after moving to 2 to 15
 // threads, which also ended on another cut, whose flag phase took 0.1 s
 // more), so that with more threads it ends as it does on one. With two or
-// more threads the semidefinite search bounds the root beside it on the
-// others, on a cut of its own; where the colouring search has not ended by
+// more threads the semidefinite search bounds the root beside it on a
+// thread of its own, on a cut of its own; where the colouring search has not ended by
 // the end of the head start and the semidefinite one has proved the size,
 // it answers (the co-appearance network, 3 threads: the size in 0.26 s
 // where the race after the head start took 0.61 s).
@@ -74,6 +76,12 @@ const double rootGiveUpGap = 0.1;
 // over (40 nodes of degree 11: 2.5 above the cut after the look, 0.05 s to
 // search where the colouring search takes 0.01 s).
 const int largeGraph = 100;
+// The semidefinite search starts beside the colouring search's head start
+// only once it has gone on this long: the graphs it settles sooner (gnp30,
+// 50 ms into the head start; the small fixtures) then run as on one thread,
+// and the graphs it does not settle at all still leave the semidefinite
+// search time for its root (the co-appearance network: 0.16 s).
+const auto besideAfter = std::chrono::milliseconds(60);
 // A search runs on the calling thread alone this long before it takes
 // every thread: most flag decisions end sooner, and on a thread of its own
 // a search pays for no tasks and no waking of threads.
@@ -284,7 +292,7 @@ Engine& Solver::solveSize()
         return cycle();
     }
     // The rest of the head start, on this thread alone, with the
-    // semidefinite search beside it on the others.
+    // semidefinite search beside it on another.
     Engine* settled = nullptr;
     if (cluster::onLeader(best_, [&] { return headStartProves(query, settled); }) || stopped_)
         return settled ? *settled : combinatorial();
@@ -314,12 +322,26 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
     SearchControl control(&progress_);
     Interrupt::Guard outside(options_.interrupt, control);
     limit(control);
-    std::atomic<bool> proved {false};
+    bool proved = false;  // written by the root's thread, read once it has ended
     Engine& sdp = semidefinite();
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool alone = false, over = false;  // under mutex: the colouring search ended
     std::thread root([&] {
-        proved = arenas_.rest().execute([&] { return sdp.search(query, beside, control); }) == Outcome::Proved;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (ended.wait_for(lock, besideAfter, [&] { return over; }))
+                return;
+        }
+        proved = arenas_.beside().execute([&] { return sdp.search(query, beside, control); }) == Outcome::Proved;
     });
-    const bool alone = runIn(arenas_.one(), combinatorial(), query, best_, time, nullptr) == Outcome::Proved;
+    const bool settledAlone = runIn(arenas_.one(), combinatorial(), query, best_, time, nullptr) == Outcome::Proved;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        alone = settledAlone;
+        over = true;
+    }
+    ended.notify_all();
     control.stop();
     root.join();
     if (beside.found())
