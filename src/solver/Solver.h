@@ -61,7 +61,9 @@ struct SolverResult {
 //     early where it is far above it on smaller ones, and goes on alone
 //     where it has bounded its root within a small gap (tori, sparse
 //     graphs); then the rest of the colouring search's head start, on
-//     every thread after a slice. Then every engine that can
+//     the calling thread alone, with the semidefinite search beside it on
+//     another thread when there is one, which answers where it has proved
+//     the size and the colouring search has not. Then every engine that can
 //     take the graph races on it (EngineRace), sharing their best cut: the
 //     engines that bound a root report their gap, the referee stops those
 //     whose measured root time and gap predict a hopeless search, and the
