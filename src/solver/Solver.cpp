@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -29,11 +30,12 @@ namespace {
 // (gnp30: 0.07 s on one thread, 0.09 to 0.16 s after moving to 2 to 15
 // threads, which also ended on another cut, whose flag phase took 0.1 s
 // more), so that with more threads it ends as it does on one. With two or
-// more threads the semidefinite search bounds the root beside it on a
-// thread of its own, on a cut of its own; where the colouring search has not ended by
-// the end of the head start and the semidefinite one has proved the size,
-// it answers (the co-appearance network, 3 threads: the size in 0.26 s
-// where the race after the head start took 0.61 s).
+// more threads the semidefinite search bounds the root beside it on the
+// other threads, on a cut of its own that starts from the colouring
+// search's; where the colouring search has not ended by the end of the
+// head start and the semidefinite one has proved the size, it answers (the
+// co-appearance network, 3 threads: the size in 0.26 s where the race
+// after the head start took 0.61 s).
 const auto headStart = std::chrono::milliseconds(250);
 // With weights of either sign the cycle relaxation is weaker: random
 // graphs of degree 10 with weights +1 and -1 (pm1s_100) take the cycle
@@ -82,6 +84,15 @@ const int largeGraph = 100;
 // and the graphs it does not settle at all still leave the semidefinite
 // search time for its root (the co-appearance network: 0.16 s).
 const auto besideAfter = std::chrono::milliseconds(60);
+// Past the head start the semidefinite search's root goes on alone up to
+// this long while it is not done, so that the race starts from a root that
+// is: on 3 threads the race took g05_60.9 in 5.2 to 7.2 s after a root
+// stopped halfway at the end of the head start (the node solver bounds the
+// rest of it from the multipliers, more slowly), 1.5 to 1.9 s after a root
+// done (the baseline, whose race starts the root then: 1.5 to 1.7 s).
+const auto rootWait = std::chrono::milliseconds(1000);
+// How often the wait looks at the root.
+const auto rootPoll = std::chrono::milliseconds(2);
 // A search runs on the calling thread alone this long before it takes
 // every thread: most flag decisions end sooner, and on a thread of its own
 // a search pays for no tasks and no waking of threads.
@@ -292,7 +303,7 @@ Engine& Solver::solveSize()
         return cycle();
     }
     // The rest of the head start, on this thread alone, with the
-    // semidefinite search beside it on another.
+    // semidefinite search beside it on the others.
     Engine* settled = nullptr;
     if (cluster::onLeader(best_, [&] { return headStartProves(query, settled); }) || stopped_)
         return settled ? *settled : combinatorial();
@@ -315,8 +326,9 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
     const auto time = headStart - firstLook;
     if (threads_ == 1 || !SdpEngine::fits(graph_))
         return runIn(arenas_.one(), combinatorial(), query, best_, time, nullptr) == Outcome::Proved;
-    // A cut of its own: the colouring search then prunes, and ends on its
-    // cut, as it does on one thread, and so does the flag phase after it.
+    // A cut of its own, which starts from the colouring search's: the
+    // colouring search then prunes, and ends on its cut, as it does on one
+    // thread, and so does the flag phase after it.
     Incumbent beside(graph_.n);
     beside.reset(-1);
     SearchControl control(&progress_);
@@ -325,23 +337,43 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
     bool proved = false;  // written by the root's thread, read once it has ended
     Engine& sdp = semidefinite();
     std::mutex mutex;
-    std::condition_variable ended;
-    bool alone = false, over = false;  // under mutex: the colouring search ended
+    std::condition_variable changed;
+    bool over = false;   // under mutex: the colouring search has ended
+    bool ended = false;  // under mutex: the semidefinite search has ended or never started
     std::thread root([&] {
+        bool start = false;
         {
             std::unique_lock<std::mutex> lock(mutex);
-            if (ended.wait_for(lock, besideAfter, [&] { return over; }))
-                return;
+            start = !changed.wait_for(lock, besideAfter, [&] { return over; });
         }
-        proved = arenas_.beside().execute([&] { return sdp.search(query, beside, control); }) == Outcome::Proved;
-    });
-    const bool settledAlone = runIn(arenas_.one(), combinatorial(), query, best_, time, nullptr) == Outcome::Proved;
-    {
+        // The colouring search's cut so far: the root's goal, which ends
+        // it sooner.
+        std::vector<int> side;
+        const int value = best_.snapshot(side);
+        if (start && value >= 0)
+            beside.offer(value, side.data());
+        if (start)
+            proved = arenas_.beside().execute([&] { return sdp.search(query, beside, control); }) == Outcome::Proved;
         std::lock_guard<std::mutex> lock(mutex);
-        alone = settledAlone;
+        ended = true;
+        changed.notify_all();
+    });
+    const bool alone = runIn(arenas_.one(), combinatorial(), query, best_, time, nullptr) == Outcome::Proved;
+    {
+        std::unique_lock<std::mutex> lock(mutex);
         over = true;
+        changed.notify_all();
+        // A root stopped halfway is bounded again in the race by the node
+        // solver from its multipliers, more slowly: the race waits up to
+        // rootWait for the root, done, to hand over.
+        const Clock::time_point until = Clock::now() + rootWait;
+        std::vector<int> side;
+        const int value = best_.snapshot(side);
+        if (!alone && value >= 0)
+            beside.offer(value, side.data());
+        while (!alone && !ended && std::isnan(control.root()) && !expired() && Clock::now() < until)
+            changed.wait_for(lock, rootPoll);
     }
-    ended.notify_all();
     control.stop();
     root.join();
     if (beside.found())

@@ -119,8 +119,9 @@ private:
     void addCounters(SolverResult& result) const;
     // The colouring search's head start on the size question, on the
     // calling thread alone as on one thread; with more threads the
-    // semidefinite search runs beside it on a thread of its own, on a cut
-    // of its own, from besideAfter on. Returns whether the size is proved, and in settled the engine
+    // semidefinite search runs beside it on the other threads, on a cut
+    // of its own, from besideAfter on, and its root goes on up to rootWait
+    // past the head start while it is not done. Returns whether the size is proved, and in settled the engine
     // that proved it (the colouring search when neither did).
     bool headStartProves(const Query& query, Engine*& settled);
     // Asks the size question of every node free; leaves the answer in best_.
