@@ -360,26 +360,53 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
     });
     const bool alone = runIn(arenas_.one(), combinatorial(), query, best_, time, nullptr) == Outcome::Proved;
     {
-        std::unique_lock<std::mutex> lock(mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         over = true;
         changed.notify_all();
-        // A root stopped halfway is bounded again in the race by the node
-        // solver from its multipliers, more slowly: the race waits up to
-        // rootWait for the root, done, to hand over.
-        const Clock::time_point until = Clock::now() + rootWait;
+    }
+    // A root stopped halfway is bounded again in the race by the node solver
+    // from its multipliers, more slowly: up to rootWait more for the root,
+    // done, to hand over, while the cycle search takes the thread of the
+    // colouring search (the race is held up for no engine), on the
+    // semidefinite search's cut, which the colouring search's joins.
+    bool cycled = false;  // the cycle search proved the size meanwhile
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!alone && !ended && std::isnan(control.root()) && !expired()) {
         std::vector<int> side;
         const int value = best_.snapshot(side);
-        if (!alone && value >= 0)
+        if (value >= 0)
             beside.offer(value, side.data());
-        while (!alone && !ended && std::isnan(control.root()) && !expired() && Clock::now() < until)
+        Interrupt wake;
+        bool looked = false;  // under mutex: the cycle search has ended
+        lock.unlock();
+        std::thread look([&] {
+            const bool proved = runIn(arenas_.one(), cycle(), query, beside, rootWait, &wake) == Outcome::Proved;
+            std::lock_guard<std::mutex> lock(mutex);
+            cycled = proved;
+            looked = true;
+            changed.notify_all();
+        });
+        lock.lock();
+        const Clock::time_point until = Clock::now() + rootWait;
+        while (!ended && !looked && std::isnan(control.root()) && !expired() && Clock::now() < until)
             changed.wait_for(lock, rootPoll);
+        lock.unlock();
+        wake.stop();
+        look.join();
+        lock.lock();
     }
+    lock.unlock();
     control.stop();
     root.join();
     if (beside.found())
         best_.offer(beside.value(), beside.side().data());
     if (alone)
         return true;
+    if (cycled && best_.value() == beside.value()) {
+        settled = &cycle();
+        stopped_ = false;
+        return true;
+    }
     // The colouring search did not end within its head start, and the
     // semidefinite search proved the size by then: it answers.
     if (proved && best_.value() == beside.value()) {
