@@ -10,7 +10,7 @@ ran; then a plot of seconds against nodes.
     python3 bench/run.py [--runs 3] [--threads N] [--cap 600] [--jobs 1]
                          [--exhaustive-cap 10] [--exhaustive-edges 40]
                          [--only PATTERN] [--skip PATTERN] [--dir DIR]
-                         [--plot docs/bench.svg] [--compare]
+                         [--plot docs/bench.svg] [--compare] [--price]
 
 --only and --skip take shell patterns (g05_80*) and may be given more than
 once. --threads is the all-threads column (default: every hardware thread).
@@ -29,6 +29,12 @@ ratio of the program to the best forced engine, marked "!" over 1.3;
 --baseline BINARY adds the program of another build, timed in the same run.
 --dir reads instances from another folder (make_instances.py --crossover
 DIR or --mixed DIR). The one-thread rows spread over --jobs.
+
+--price times the program on one thread and on the thread count it picks
+itself (MAXBIP_THREADS unset), the two one after the other in each of
+--runs rounds, one instance at a time, and marks with "!" an instance whose
+median on every thread is more than 5 ms over its median on one thread:
+what the threads cost where they cannot help.
 Build first: cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build"""
 import argparse
 import concurrent.futures
@@ -76,6 +82,8 @@ def run(binary, engine, path, cap, threads):
     """One run: (count, seconds, engine, root bound), or None when capped;
     the root bound is the cycle engine's, None when it made none."""
     env = dict(os.environ, MAXBIP_THREADS=str(threads))
+    if threads == 0:  # the program's own count: every CPU the process may use
+        env.pop("MAXBIP_THREADS")
     try:
         done = subprocess.run([binary, engine, path], capture_output=True, text=True,
                               timeout=cap, env=env)
@@ -200,6 +208,41 @@ def compare(args):
     for threads in counts:
         jobs = args.jobs if threads == 1 else 1
         in_parallel(jobs, lambda name: one(name, threads), names, lambda name, row: print(row, flush=True))
+
+
+# --price --------------------------------------------------------------------
+
+def price(args):
+    """The program as it runs, flags included, on one thread and on the
+    thread count it picks itself (MAXBIP_THREADS unset), the two runs of
+    each round taken one after the other, --runs rounds, one instance at a
+    time: the medians, the fastest of each, and what the threads cost,
+    marked "!" where the median on every thread is more than 5 ms over the
+    one on one thread."""
+    print(f"{'instance':<12} {'nodes':>5} {'1 thread s':>10} {'fastest':>8} {'default s':>10} {'fastest':>8} "
+          f"{'price ms':>8} {'engine':>13}", flush=True)
+    for name in pick(args):
+        path = os.path.join(args.dir, name)
+        n, _ = size_of(path)
+        times = {1: [], 0: []}
+        engine, capped = "", False
+        for _ in range(args.runs):
+            for threads in (1, 0):
+                result = run(args.binary, "colouring", path, args.cap, threads)
+                if result is None:
+                    capped = True
+                    break
+                times[threads].append(result[1])
+                engine = result[2] if threads == 1 else engine
+            if capped:
+                break
+        if capped:
+            print(f"{name:<12} {n:>5} {'capped':>10}", flush=True)
+            continue
+        one, every = statistics.median(times[1]), statistics.median(times[0])
+        cost = 1000 * (every - one)
+        print(f"{name:<12} {n:>5} {one:>10.4f} {min(times[1]):>8.4f} {every:>10.4f} {min(times[0]):>8.4f} "
+              f"{cost:>8.1f}{' !' if cost > 5 else '  '} {engine:>11}", flush=True)
 
 
 # the table --------------------------------------------------------------------
@@ -379,6 +422,8 @@ def main():
     ap.add_argument("--compare", action="store_true",
                     help="time each engine forced and the program, on one thread and on --threads")
     ap.add_argument("--baseline", metavar="BINARY", help="with --compare: the program of another build beside it")
+    ap.add_argument("--price", action="store_true",
+                    help="time the program on one thread and on its own thread count, round by round")
     ap.add_argument("patterns", nargs="*", help="instances by substring, as before --only")
     args = ap.parse_args()
     if args.replot:
@@ -391,6 +436,9 @@ def main():
           f"engine cap: {args.cap:g} s, exhaustive cap: {args.exhaustive_cap:g} s", flush=True)
     if args.compare:
         compare(args)
+        return
+    if args.price:
+        price(args)
         return
     rows = table(args, load_optima())
     if args.plot and rows:

@@ -1,9 +1,9 @@
 #include "Solver.h"
 
-#include "engines/EngineRace.h"
 #include "cluster/Cluster.h"
 #include "core/Blocks.h"
 #include "core/ParityGroups.h"
+#include "engines/EngineRace.h"
 #include "engines/colouring/ColouringEngine.h"
 #include "engines/cycle/CycleEngine.h"
 #include "engines/semidefinite/SdpEngine.h"
@@ -15,14 +15,27 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
 
-// The colouring search runs alone this long, on one thread, before any
-// race: most small graphs are solved by then, without the other engines'
-// set-up and without sharing the threads. What it has solved by then it
-// keeps.
+// The colouring search runs alone this long, on the calling thread, before
+// any race: most small graphs are solved by then, without the other
+// engines' set-up and without sharing the threads. What it has solved by
+// then it keeps. It never moves to every thread: its shared search was
+// slower than one thread on the graphs it settles in its head start
+// (gnp30: 0.07 s on one thread, 0.09 to 0.16 s after moving to 2 to 15
+// threads, which also ended on another cut, whose flag phase took 0.1 s
+// more), so that with more threads it ends as it does on one. With two or
+// more threads the semidefinite search bounds the root beside it on the
+// other threads, on a cut of its own that starts from the colouring
+// search's; where the colouring search has not ended by the end of the
+// head start and the semidefinite one has proved the size, it answers (the
+// co-appearance network, 3 threads: the size in 0.26 s where the race
+// after the head start took 0.61 s).
 const auto headStart = std::chrono::milliseconds(250);
 // With weights of either sign the cycle relaxation is weaker: random
 // graphs of degree 10 with weights +1 and -1 (pm1s_100) take the cycle
@@ -65,6 +78,21 @@ const double rootGiveUpGap = 0.1;
 // over (40 nodes of degree 11: 2.5 above the cut after the look, 0.05 s to
 // search where the colouring search takes 0.01 s).
 const int largeGraph = 100;
+// The semidefinite search starts beside the colouring search's head start
+// only once it has gone on this long: the graphs it settles sooner (gnp30,
+// 50 ms into the head start; the small fixtures) then run as on one thread,
+// and the graphs it does not settle at all still leave the semidefinite
+// search time for its root (the co-appearance network: 0.16 s).
+const auto besideAfter = std::chrono::milliseconds(60);
+// Past the head start the semidefinite search's root goes on alone up to
+// this long while it is not done, so that the race starts from a root that
+// is: on 3 threads the race took g05_60.9 in 5.2 to 7.2 s after a root
+// stopped halfway at the end of the head start (the node solver bounds the
+// rest of it from the multipliers, more slowly), 1.5 to 1.9 s after a root
+// done (the baseline, whose race starts the root then: 1.5 to 1.7 s).
+const auto rootWait = std::chrono::milliseconds(1000);
+// How often the wait looks at the root.
+const auto rootPoll = std::chrono::milliseconds(2);
 // A search runs on the calling thread alone this long before it takes
 // every thread: most flag decisions end sooner, and on a thread of its own
 // a search pays for no tasks and no waking of threads.
@@ -274,12 +302,11 @@ Engine& Solver::solveSize()
         });
         return cycle();
     }
-    // The rest of the head start takes every thread after a slice on this
-    // one: where the colouring search does not end within the slice, a
-    // shared search ends sooner (complete graphs of 30 nodes).
-    if (cluster::onLeader(best_, [&] { return runAlone(combinatorial(), query, best_, headStart - firstLook); }) ||
-        stopped_)
-        return combinatorial();
+    // The rest of the head start, on this thread alone, with the
+    // semidefinite search beside it on the others.
+    Engine* settled = nullptr;
+    if (cluster::onLeader(best_, [&] { return headStartProves(query, settled); }) || stopped_)
+        return settled ? *settled : combinatorial();
     const std::vector<Engine*> engines = runners();
     EngineRace race(arenas_, progress_);
     const int winner =
@@ -291,6 +318,103 @@ Engine& Solver::solveSize()
         stopped_ = true;
     // Only the deadline leaves the race without a winner here.
     return *engines[static_cast<std::size_t>(std::max(winner, 0))];
+}
+
+bool Solver::headStartProves(const Query& query, Engine*& settled)
+{
+    settled = &combinatorial();
+    const auto time = headStart - firstLook;
+    if (threads_ == 1 || !SdpEngine::fits(graph_))
+        return runIn(arenas_.one(), combinatorial(), query, best_, time, nullptr) == Outcome::Proved;
+    // A cut of its own, which starts from the colouring search's: the
+    // colouring search then prunes, and ends on its cut, as it does on one
+    // thread, and so does the flag phase after it.
+    Incumbent beside(graph_.n);
+    beside.reset(-1);
+    SearchControl control(&progress_);
+    Interrupt::Guard outside(options_.interrupt, control);
+    limit(control);
+    bool proved = false;  // written by the root's thread, read once it has ended
+    Engine& sdp = semidefinite();
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool over = false;   // under mutex: the colouring search has ended
+    bool ended = false;  // under mutex: the semidefinite search has ended or never started
+    std::thread root([&] {
+        bool start = false;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            start = !changed.wait_for(lock, besideAfter, [&] { return over; });
+        }
+        // The colouring search's cut so far: the root's goal, which ends
+        // it sooner.
+        std::vector<int> side;
+        const int value = best_.snapshot(side);
+        if (start && value >= 0)
+            beside.offer(value, side.data());
+        if (start)
+            proved = arenas_.beside().execute([&] { return sdp.search(query, beside, control); }) == Outcome::Proved;
+        std::lock_guard<std::mutex> lock(mutex);
+        ended = true;
+        changed.notify_all();
+    });
+    const bool alone = runIn(arenas_.one(), combinatorial(), query, best_, time, nullptr) == Outcome::Proved;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        over = true;
+        changed.notify_all();
+    }
+    // A root stopped halfway is bounded again in the race by the node solver
+    // from its multipliers, more slowly: up to rootWait more for the root,
+    // done, to hand over, while the cycle search takes the thread of the
+    // colouring search (the race is held up for no engine), on the
+    // semidefinite search's cut, which the colouring search's joins.
+    bool cycled = false;  // the cycle search proved the size meanwhile
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!alone && !ended && std::isnan(control.root()) && !expired()) {
+        std::vector<int> side;
+        const int value = best_.snapshot(side);
+        if (value >= 0)
+            beside.offer(value, side.data());
+        Interrupt wake;
+        bool looked = false;  // under mutex: the cycle search has ended
+        lock.unlock();
+        std::thread look([&] {
+            const bool proved = runIn(arenas_.one(), cycle(), query, beside, rootWait, &wake) == Outcome::Proved;
+            std::lock_guard<std::mutex> lock(mutex);
+            cycled = proved;
+            looked = true;
+            changed.notify_all();
+        });
+        lock.lock();
+        const Clock::time_point until = Clock::now() + rootWait;
+        while (!ended && !looked && std::isnan(control.root()) && !expired() && Clock::now() < until)
+            changed.wait_for(lock, rootPoll);
+        lock.unlock();
+        wake.stop();
+        look.join();
+        lock.lock();
+    }
+    lock.unlock();
+    control.stop();
+    root.join();
+    if (beside.found())
+        best_.offer(beside.value(), beside.side().data());
+    if (alone)
+        return true;
+    if (cycled && best_.value() == beside.value()) {
+        settled = &cycle();
+        stopped_ = false;
+        return true;
+    }
+    // The colouring search did not end within its head start, and the
+    // semidefinite search proved the size by then: it answers.
+    if (proved && best_.value() == beside.value()) {
+        settled = &sdp;
+        stopped_ = false;
+        return true;
+    }
+    return false;
 }
 
 SolverResult Solver::solve()

@@ -61,7 +61,9 @@ struct SolverResult {
 //     early where it is far above it on smaller ones, and goes on alone
 //     where it has bounded its root within a small gap (tori, sparse
 //     graphs); then the rest of the colouring search's head start, on
-//     every thread after a slice. Then every engine that can
+//     the calling thread alone, with the semidefinite search beside it on
+//     another thread when there is one, which answers where it has proved
+//     the size and the colouring search has not. Then every engine that can
 //     take the graph races on it (EngineRace), sharing their best cut: the
 //     engines that bound a root report their gap, the referee stops those
 //     whose measured root time and gap predict a hopeless search, and the
@@ -115,6 +117,14 @@ private:
     SolverResult unfinished(bool searched);
     // The engines' counters and the cycle engine's root bound, into result.
     void addCounters(SolverResult& result) const;
+    // The colouring search's head start on the size question, on the
+    // calling thread alone as on one thread; with more threads the
+    // semidefinite search runs beside it on the other threads, on a cut
+    // of its own, from besideAfter on, and its root goes on up to rootWait
+    // past the head start while it is not done, the cycle search on the
+    // calling thread meanwhile. Returns whether the size is proved, and in settled the engine
+    // that proved it (the colouring search when none did).
+    bool headStartProves(const Query& query, Engine*& settled);
     // Asks the size question of every node free; leaves the answer in best_.
     Engine& solveSize();
     Engine& combinatorial();

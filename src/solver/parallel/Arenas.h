@@ -3,11 +3,13 @@
 
 #include <oneapi/tbb/task_arena.h>
 
+#include <algorithm>
 #include <array>
 
 // The task arenas of one run, made once and lent to every search in it, so
 // that no search pays for setting up threads: one arena of a single slot,
-// in which a search runs on the calling thread alone, and one arena of
+// in which a search runs on the calling thread alone, one of the other
+// threads for a search beside it, and one arena of
 // every thread for each engine that may race at once. Racing arenas share
 // the run's threads: the scheduler moves the threads of an arena whose
 // search has ended to those still searching.
@@ -15,7 +17,7 @@ class Arenas {
 public:
     static constexpr int runners = 3;  // engines that may race at once
 
-    explicit Arenas(int threads) : threads_(threads), one_(1)
+    explicit Arenas(int threads) : threads_(threads), one_(1), beside_(std::max(threads - 1, 1))
     {
         for (auto& arena : all_)
             arena.initialize(threads);
@@ -26,12 +28,16 @@ public:
     int threads() const { return threads_; }
     // The calling thread alone.
     tbb::task_arena& one() { return one_; }
+    // Every thread but one (a single slot when there is one thread), for a
+    // search beside one on the calling thread alone (in one()).
+    tbb::task_arena& beside() { return beside_; }
     // Every thread, for runner (0 to runners - 1).
     tbb::task_arena& all(int runner = 0) { return all_[static_cast<std::size_t>(runner)]; }
 
 private:
     int threads_;                               // slots of each racing arena
     tbb::task_arena one_;                       // a single slot
+    tbb::task_arena beside_;                    // every slot but one
     std::array<tbb::task_arena, runners> all_;  // by runner
 };
 
