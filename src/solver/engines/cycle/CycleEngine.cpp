@@ -57,6 +57,7 @@ struct CycleEngine::Worker {
     CutRounding rounding;
     std::vector<LinearCut> fresh;            // cuts of the current round
     std::vector<std::pair<int, int>> fixed;  // (column, value) of the branchings above
+    std::vector<int> groupSide;              // a colouring by group, for offers
     std::vector<int> side;                   // a colouring by node, for offers
     long long visited = 0;                   // search nodes
     long long solves = 0;                    // LP solves
@@ -82,6 +83,7 @@ Outcome CycleEngine::search(const Query& query, Incumbent& best, SearchControl& 
     const bool weighted = !graph_.unit();
     workers_.cover([n, weighted](unsigned) {
         auto w = std::make_unique<Worker>(weighted);
+        w->groupSide.assign(n, 0);
         w->side.assign(n, 0);
         return w;
     });
@@ -89,8 +91,10 @@ Outcome CycleEngine::search(const Query& query, Incumbent& best, SearchControl& 
     incumbent_ = &best;
     control_ = &control;
     end_.reset();
-    problem_.build(graph_, query);
     everyNodeFree_ = query.groups == n;
+    // The first free search's root tells fixedEdges() what every largest
+    // cut does: its problem keeps every cut.
+    problem_.build(graph_, query, !everyNodeFree_);
     lastRootBound_ = noBound;
     if (best.value() < query.stopAt) {
         Worker& root = workers_.current();
@@ -123,20 +127,24 @@ void CycleEngine::inheritedCuts(std::vector<LinearCut>& out) const
 
 bool CycleEngine::mapCut(const LinearCut& cut, std::vector<std::pair<int, int>>& terms, LinearCut& mapped) const
 {
-    // x of a graph edge is its column's x, or one less it when its ends'
-    // parities differ, or a constant inside a group.
+    // x of a pair of graph nodes is its column's x, or one less it when
+    // their parities differ, or a constant inside one node. A pair that has
+    // no column here leaves the cut out: it would need a variable of its own.
     terms.clear();
     int rhs = cut.rhs;
     for (std::size_t k = 0; k < cut.column.size(); k++) {
-        const int e = cut.column[k], c = cut.coefficient[k];
-        const int column = problem_.columnOf[e];
-        if (column < 0) {
-            rhs -= c * problem_.fixedCut[e];
-        } else if (problem_.flipOf[e]) {
+        const auto [u, v] = rootPairs_[cut.column[k]];
+        const int c = cut.coefficient[k];
+        const SignedGraph::Place place = problem_.place(*query_, u, v);
+        if (place.column == SignedGraph::noColumn)
+            return false;
+        if (place.column == SignedGraph::inside) {
+            rhs -= c * place.flip;
+        } else if (place.flip) {
             rhs -= c;
-            terms.push_back({column, -c});
+            terms.push_back({place.column, -c});
         } else {
-            terms.push_back({column, c});
+            terms.push_back({place.column, c});
         }
     }
     std::sort(terms.begin(), terms.end());
@@ -158,24 +166,24 @@ bool CycleEngine::mapCut(const LinearCut& cut, std::vector<std::pair<int, int>>&
 
 void CycleEngine::keepRoot(const Worker& w)
 {
-    // With every node free each column is one graph edge.
-    std::vector<int> edgeOf(problem_.edges.size(), -1);
-    for (std::size_t e = 0; e < problem_.columnOf.size(); e++)
-        if (problem_.columnOf[e] >= 0)
-            edgeOf[problem_.columnOf[e]] = static_cast<int>(e);
+    // With every node free each node is a group and each group a graph
+    // node: a column is the pair of graph nodes it separates.
+    rootPairs_.resize(problem_.edges.size());
+    for (std::size_t c = 0; c < problem_.edges.size(); c++)
+        rootPairs_[c] = {problem_.groupOf[problem_.edges[c].a], problem_.groupOf[problem_.edges[c].b]};
     // Only the rows that hold the root's point: the flag phase loads them
     // into each of its many LPs, where slack ones only cost pivots.
     rootCuts_ = w.lp.tightCuts(tuning::keepSlack);
-    for (LinearCut& cut : rootCuts_)
-        for (int& c : cut.column)
-            c = edgeOf[c];
     // The last LP's bound and reduced costs belong together: each holds for
     // the root as it stands, whatever the rounds before it gave.
     rootUpper_ = problem_.constant + w.lp.upperBound();
+    // A graph edge with no column of its own gets no reduced cost.
     rootReduced_.assign(problem_.columnOf.size(), 0.0);
     for (std::size_t e = 0; e < problem_.columnOf.size(); e++)
-        if (problem_.columnOf[e] >= 0)
-            rootReduced_[e] = w.lp.reducedCost(problem_.columnOf[e]);
+        if (problem_.columnOf[e] >= 0) {
+            const double r = w.lp.reducedCost(problem_.columnOf[e]);
+            rootReduced_[e] = problem_.flipOf[e] ? -r : r;
+        }
 }
 
 std::vector<signed char> CycleEngine::fixedEdges(int best) const
@@ -198,9 +206,9 @@ bool CycleEngine::offer(Worker& w, int value)
 {
     if (value <= incumbent_->value())
         return false;
-    const std::vector<int>& groupSide = w.rounding.side();
+    problem_.lift(w.rounding.side().data(), w.groupSide.data());
     for (int v = 0; v < graph_.n; v++)
-        w.side[v] = groupSide[query_->group[v]] ^ query_->parity[v];
+        w.side[v] = w.groupSide[query_->group[v]] ^ query_->parity[v];
     if (incumbent_->offer(value, w.side.data()) && value >= query_->stopAt) {
         end_.set();
         return true;

@@ -50,8 +50,9 @@ public:
     // What the first every-node-free root's LP shows of every cut of value
     // best or more: by graph edge, 1 when each such cut cuts it, 0 when
     // none does, -1 when the LP cannot tell (reduced-cost fixing: forcing
-    // the edge the other way takes the bound below best). Empty when no
-    // such root was bounded.
+    // the edge the other way takes the bound below best) or the edge has no
+    // column of its own (an end reduced away). Empty when no such root was
+    // bounded.
     std::vector<signed char> fixedEdges(int best) const;
 
 private:
@@ -76,12 +77,13 @@ private:
     bool offer(Worker& w, int value);
     // The root cuts of the every-node-free search, onto the current problem.
     void inheritedCuts(std::vector<LinearCut>& out) const;
-    // Maps one of them (over graph edges) onto the current problem's columns
+    // Maps one of them (over rootPairs_) onto the current problem's columns
     // in mapped, which starts empty, with terms as workspace; false when no
-    // column is left, so that the cut holds for every colouring.
+    // column is left, so that the cut holds for every colouring, or when
+    // some pair has no column here.
     bool mapCut(const LinearCut& cut, std::vector<std::pair<int, int>>& terms, LinearCut& mapped) const;
-    // Keeps the root's rows, in graph edges, for the searches to come, and
-    // its bound and reduced costs for fixedEdges().
+    // Keeps the root's rows, over pairs of graph nodes, for the searches to
+    // come, and its bound and reduced costs for fixedEdges().
     void keepRoot(const Worker& w);
     bool ending();
 
@@ -94,10 +96,11 @@ private:
     SearchEnd end_;               // stopAt reached or stopped from outside
     bool everyNodeFree_ = false;  // the current query ties no nodes
 
-    std::vector<LinearCut> rootCuts_;  // over graph edges: the first free search's root rows
+    std::vector<LinearCut> rootCuts_;                // over rootPairs_: the first free search's root rows
+    std::vector<std::pair<int, int>> rootPairs_;     // by column of that root: the graph nodes it separates
     double rootBound_;                 // see rootBound()
     double rootUpper_ = 0;             // the first free root's last LP bound, its constant included
-    std::vector<double> rootReduced_;  // by graph edge: its column's reduced cost there (0 for none)
+    std::vector<double> rootReduced_;  // by graph edge: its column's reduced cost there, for x of the edge (0 for none)
     double lastRootBound_;             // see lastRootBound()
 
     WorkerPool<Worker> workers_;  // one workspace per thread
