@@ -3,19 +3,24 @@
 #include "TestSupport.h"
 #include "core/CutGraph.h"
 #include "engines/cycle/CycleEngine.h"
+#include "engines/cycle/SignedGraph.h"
 
+#include <algorithm>
 #include <climits>
 #include <random>
 #include <vector>
 
 namespace {
 
-// A small graph made for the reductions to find work: a random core, then
-// nodes added one at a time as a node inside an edge (chains), a leaf
-// (pendant trees), a copy of a node's neighbourhood at equal or opposite
-// weights (twins) or a node of no edge; a few self-loops. Weights are 1,
-// or for weighted graphs of either sign.
-CutGraph reducibleGraph(std::mt19937& rng, int n, bool weighted)
+// A small graph made for the reductions to find work: a random core (of
+// core nodes, each pair an edge at the given odds, so that a dense one
+// outlives the reductions), then nodes added one at a time as a node
+// inside an edge (chains), a leaf (pendant trees), a copy of a node's
+// neighbourhood at equal or opposite weights (twins), a node of no edge,
+// or in weighted graphs a node whose edge to one of three neighbours
+// outweighs the others (dominating edges); a few self-loops. Weights are
+// 1, or for weighted graphs of either sign.
+CutGraph reducibleGraph(std::mt19937& rng, int n, bool weighted, int core, double density)
 {
     auto weight = [&] { return weighted ? static_cast<int>(rng() % 7) - 3 : 1; };
     std::vector<CutGraph::Edge> edges;
@@ -23,13 +28,13 @@ CutGraph reducibleGraph(std::mt19937& rng, int n, bool weighted)
         if (w != 0)
             edges.push_back({std::min(u, v), std::max(u, v), w});
     };
-    const int core = std::min(n, 3 + static_cast<int>(rng() % 3));
+    core = std::min(n, core);
     for (int u = 0; u < core; u++)
         for (int v = u + 1; v < core; v++)
-            if (rng() % 5 < 3)
+            if (std::uniform_real_distribution<double>(0, 1)(rng) < density)
                 join(u, v, weight());
     for (int x = core; x < n; x++) {
-        const int kind = static_cast<int>(rng() % 4);
+        const int kind = static_cast<int>(rng() % (weighted ? 5 : 4));
         if (kind == 0 && !edges.empty()) {
             CutGraph::Edge& e = edges[rng() % edges.size()];
             const int v = e.v, w = e.weight;
@@ -43,6 +48,14 @@ CutGraph reducibleGraph(std::mt19937& rng, int n, bool weighted)
             for (std::size_t k = 0; k < m; k++)
                 if (edges[k].u == twin || edges[k].v == twin)
                     join(edges[k].u + edges[k].v - twin, x, sign * edges[k].weight);
+        } else if (kind == 4) {
+            int others = 0;
+            for (int k = 0; k < 2; k++) {
+                const int w = weight();
+                others += std::abs(w);
+                join(static_cast<int>(rng() % x), x, w);
+            }
+            join(static_cast<int>(rng() % x), x, (rng() % 2 ? 1 : -1) * (others + static_cast<int>(rng() % 2)));
         }
     }
     for (int v = 0; v < n; v++)
@@ -106,7 +119,7 @@ TEST(Reduction, ExactOnGraphsBuiltForIt)
     int reduced = 0, total = 0;
     for (int round = 0; round < (sanitized ? 60 : 300); round++) {
         const int n = 4 + round % 10;
-        const CutGraph g = reducibleGraph(rng, n, round % 2 == 1);
+        const CutGraph g = reducibleGraph(rng, n, round % 2 == 1, 3 + round % 5, 0.6);
         std::vector<int> group, parity;
         const int groups = randomGroups(rng, n, round % 3 == 2, group, parity);
         for (bool merge : {false, true}) {
@@ -121,6 +134,86 @@ TEST(Reduction, ExactOnGraphsBuiltForIt)
     EXPECT_GT(2 * reduced, total);
 }
 
+// Odd-cycle inequalities over random closed walks of graph nodes (any
+// pairs, edges or not), valid for every cut, mapped onto the reduced
+// problem of a query: at each cut of the reduced problem the mapped row
+// has the value, less its right-hand side, that the original has at some
+// colouring under the query that the cut stands for (its eliminated nodes
+// at some sides). So it holds, and it is no weaker than the original at
+// some such colouring. Most rows map.
+TEST(Reduction, MappedRowsAreTheOriginalAtSomeColouring)
+{
+    std::mt19937 rng(2718);
+    int mapped = 0, rows = 0;
+    for (int round = 0; round < (sanitized ? 40 : 200); round++) {
+        const int n = 7 + round % 7;
+        const CutGraph g = reducibleGraph(rng, n, round % 2 == 1, 5 + round % 3, 0.85);
+        std::vector<int> group, parity;
+        const int groups = randomGroups(rng, n, round % 3 == 0, group, parity);
+        const Query query {group.data(), parity.data(), groups, INT_MAX};
+        SignedGraph problem;
+        problem.build(g, query, round % 4 != 0);
+        const std::vector<int>& nodeOf = problem.reduction.nodeOf();
+        const std::vector<int>& parityOf = problem.reduction.parityOf();
+        for (int row = 0; row < 20; row++) {
+            // A walk of 3 to 7 nodes; the odd set is a random odd subset.
+            const int length = 3 + static_cast<int>(rng() % 5);
+            std::vector<int> walk(length);
+            for (int& v : walk)
+                v = static_cast<int>(rng() % n);
+            std::vector<SignedGraph::PairTerm> terms;
+            int odd = 0;
+            for (int k = 0; k < length; k++) {
+                const bool in = k == length - 1 ? odd % 2 == 0 : (rng() & 1) != 0;
+                odd += in;
+                terms.push_back({walk[k], walk[(k + 1) % length], in ? 1 : -1});
+            }
+            const std::vector<SignedGraph::PairTerm> original = terms;
+            int rhs = odd - 1;
+            std::vector<std::pair<int, int>> columns;
+            rows++;
+            if (!problem.mapRow(query, terms, rhs, columns))
+                continue;
+            mapped++;
+            SCOPED_TRACE(testing::Message() << "round " << round << " row " << row);
+            // By reduced cut: the original's values, less odd - 1, at the
+            // colourings of the groups that keep the merges.
+            std::vector<std::vector<int>> values(1UL << problem.nodes);
+            for (unsigned long mask = 0; mask < (1UL << groups); mask++) {
+                unsigned long cut = 0;
+                bool keeps = true;
+                for (int a = 0; a < groups; a++) {
+                    const int r = nodeOf[a], side = static_cast<int>((mask >> a) & 1);
+                    if (r >= 0 && problem.groupOf[r] == a)
+                        cut |= static_cast<unsigned long>(side) << r;
+                }
+                for (int a = 0; a < groups; a++)
+                    if (nodeOf[a] >= 0)
+                        keeps = keeps && (((mask >> a) ^ (cut >> nodeOf[a])) & 1) == static_cast<unsigned>(parityOf[a]);
+                if (!keeps)
+                    continue;
+                int value = 1 - odd;
+                for (const SignedGraph::PairTerm& t : original) {
+                    const unsigned long su = ((mask >> group[t.a]) & 1) ^ parity[t.a];
+                    const unsigned long sv = ((mask >> group[t.b]) & 1) ^ parity[t.b];
+                    value += t.coefficient * static_cast<int>(su != sv);
+                }
+                values[cut].push_back(value);
+            }
+            for (unsigned long cut = 0; cut < (1UL << problem.nodes); cut++) {
+                int value = -rhs;
+                for (auto [column, c] : columns) {
+                    const SignedGraph::Edge& e = problem.edges[column];
+                    value += c * static_cast<int>(((cut >> e.a) ^ (cut >> e.b)) & 1);
+                }
+                ASSERT_LE(value, 0);
+                ASSERT_NE(std::find(values[cut].begin(), values[cut].end(), value), values[cut].end()) << "cut " << cut;
+            }
+        }
+    }
+    EXPECT_GT(2 * mapped, rows);
+}
+
 // The cycle search on those graphs: asked under random groups, it ends at
 // the brute force's largest cut with a colouring of that value; forced on
 // the whole graph (no blocks), it reports the brute force's size and flag
@@ -131,7 +224,7 @@ TEST(Reduction, CycleSearchKeepsItsAnswers)
     for (int round = 0; round < (sanitized ? 16 : 60); round++) {
         const int n = 5 + round % 9;
         const bool weighted = round % 2 == 1;
-        CutGraph g = reducibleGraph(rng, n, weighted);
+        CutGraph g = reducibleGraph(rng, n, weighted, 3 + round % 4, 0.6);
         std::vector<int> group, parity;
         const int groups = randomGroups(rng, n, round % 4 >= 2, group, parity);
         SCOPED_TRACE(testing::Message() << "round " << round);

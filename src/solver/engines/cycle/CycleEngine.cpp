@@ -116,37 +116,27 @@ Outcome CycleEngine::search(const Query& query, Incumbent& best, SearchControl& 
 void CycleEngine::inheritedCuts(std::vector<LinearCut>& out) const
 {
     out.clear();
+    std::vector<SignedGraph::PairTerm> pairs;
     std::vector<std::pair<int, int>> terms;
     for (const LinearCut& cut : rootCuts_) {
         LinearCut mapped;
         // With no variable left the inequality holds for every colouring.
-        if (mapCut(cut, terms, mapped))
+        if (mapCut(cut, pairs, terms, mapped))
             out.push_back(std::move(mapped));
     }
 }
 
-bool CycleEngine::mapCut(const LinearCut& cut, std::vector<std::pair<int, int>>& terms, LinearCut& mapped) const
+bool CycleEngine::mapCut(const LinearCut& cut, std::vector<SignedGraph::PairTerm>& pairs,
+    std::vector<std::pair<int, int>>& terms, LinearCut& mapped) const
 {
-    // x of a pair of graph nodes is its column's x, or one less it when
-    // their parities differ, or a constant inside one node. A pair that has
-    // no column here leaves the cut out: it would need a variable of its own.
-    terms.clear();
+    // A pair that has no column here leaves the cut out: it would need a
+    // variable of its own.
+    pairs.clear();
+    for (std::size_t k = 0; k < cut.column.size(); k++)
+        pairs.push_back({rootPairs_[cut.column[k]].first, rootPairs_[cut.column[k]].second, cut.coefficient[k]});
     int rhs = cut.rhs;
-    for (std::size_t k = 0; k < cut.column.size(); k++) {
-        const auto [u, v] = rootPairs_[cut.column[k]];
-        const int c = cut.coefficient[k];
-        const SignedGraph::Place place = problem_.place(*query_, u, v);
-        if (place.column == SignedGraph::noColumn)
-            return false;
-        if (place.column == SignedGraph::inside) {
-            rhs -= c * place.flip;
-        } else if (place.flip) {
-            rhs -= c;
-            terms.push_back({place.column, -c});
-        } else {
-            terms.push_back({place.column, c});
-        }
-    }
+    if (!problem_.mapRow(*query_, pairs, rhs, terms))
+        return false;
     std::sort(terms.begin(), terms.end());
     for (std::size_t k = 0; k < terms.size(); k++) {
         if (!mapped.column.empty() && mapped.column.back() == terms[k].first)

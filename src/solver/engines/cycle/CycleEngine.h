@@ -78,10 +78,11 @@ private:
     // The root cuts of the every-node-free search, onto the current problem.
     void inheritedCuts(std::vector<LinearCut>& out) const;
     // Maps one of them (over rootPairs_) onto the current problem's columns
-    // in mapped, which starts empty, with terms as workspace; false when no
-    // column is left, so that the cut holds for every colouring, or when
-    // some pair has no column here.
-    bool mapCut(const LinearCut& cut, std::vector<std::pair<int, int>>& terms, LinearCut& mapped) const;
+    // in mapped, which starts empty, with pairs and terms as workspace;
+    // false when no column is left, so that the cut holds for every
+    // colouring, or when some pair has no column here.
+    bool mapCut(const LinearCut& cut, std::vector<SignedGraph::PairTerm>& pairs,
+        std::vector<std::pair<int, int>>& terms, LinearCut& mapped) const;
     // Keeps the root's rows, over pairs of graph nodes, for the searches to
     // come, and its bound and reduced costs for fixedEdges().
     void keepRoot(const Worker& w);

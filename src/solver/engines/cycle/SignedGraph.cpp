@@ -78,3 +78,57 @@ SignedGraph::Place SignedGraph::place(const Query& query, int u, int v) const
     const int column = find(a, b);
     return {column >= 0 ? column : noColumn, flip};
 }
+
+bool SignedGraph::mapRow(
+    const Query& query, std::vector<PairTerm>& terms, int& rhs, std::vector<std::pair<int, int>>& columns) const
+{
+    // Each graph node becomes its node here at its parity, or its group
+    // (numbered from nodes on) when the reduction eliminated that. Whether
+    // a pair is cut is then that of its ends, or one less it when their
+    // parities differ.
+    auto end = [&](int u, int& parity) {
+        const int g = query.group[u], r = reduction.nodeOf()[g];
+        parity ^= query.parity[u] ^ (r >= 0 ? reduction.parityOf()[g] : 0);
+        return r >= 0 ? r : nodes + g;
+    };
+    for (PairTerm& t : terms) {
+        int flip = 0;
+        t.a = end(t.a, flip);
+        t.b = end(t.b, flip);
+        if (flip) {
+            rhs -= t.coefficient;
+            t.coefficient = -t.coefficient;
+        }
+    }
+    // The inequality holds for every cut, so also for those where an
+    // eliminated node x follows the other end y of one of its terms, at the
+    // parity that makes that term's share its most: x goes, and on an odd
+    // cycle the inequality becomes that of the cycle that skips x.
+    auto same = [](const PairTerm& t) { return t.a == t.b; };
+    terms.erase(std::remove_if(terms.begin(), terms.end(), same), terms.end());
+    for (;;) {
+        auto gone = std::find_if(terms.begin(), terms.end(), [&](const PairTerm& t) { return t.a >= nodes || t.b >= nodes; });
+        if (gone == terms.end())
+            break;
+        const int x = gone->a >= nodes ? gone->a : gone->b, y = gone->a + gone->b - x;
+        const int parity = gone->coefficient > 0 ? 1 : 0;
+        for (PairTerm& t : terms) {
+            if (t.a != x && t.b != x)
+                continue;
+            (t.a == x ? t.a : t.b) = y;
+            if (parity) {
+                rhs -= t.coefficient;
+                t.coefficient = -t.coefficient;
+            }
+        }
+        terms.erase(std::remove_if(terms.begin(), terms.end(), same), terms.end());
+    }
+    columns.clear();
+    for (const PairTerm& t : terms) {
+        const int column = find(std::min(t.a, t.b), std::max(t.a, t.b));
+        if (column < 0)
+            return false;
+        columns.push_back({column, t.coefficient});
+    }
+    return true;
+}

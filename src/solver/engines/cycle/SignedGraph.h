@@ -6,6 +6,7 @@
 #include "core/Query.h"
 #include "core/Reduction.h"
 
+#include <utility>
 #include <vector>
 
 // The weighted cut problem a query leaves (see Contraction): one node per
@@ -26,6 +27,12 @@ struct SignedGraph {
     };
     static constexpr int inside = -1;    // both ends in one node: cut always (flip) or never
     static constexpr int noColumn = -2;  // an end reduced away, or no column between the ends
+    // One term of an inequality over pairs of nodes: coefficient times
+    // whether the pair is cut.
+    struct PairTerm {
+        int a, b;         // the pair
+        int coefficient;  // never 0
+    };
 
     // Lays out the problem of query over graph. merge allows the reductions
     // that keep only some largest cut (see Reduction); without it every cut
@@ -37,6 +44,13 @@ struct SignedGraph {
     // Where the cut between graph nodes u and v lies, under the query that
     // build() was given.
     Place place(const Query& query, int u, int v) const;
+    // Maps an inequality over pairs of graph nodes (terms, rhs), valid for
+    // every cut of the graph under the query that build() was given, onto
+    // this problem's columns: (column, coefficient) pairs into columns, a
+    // column perhaps more than once, and the new right-hand side into rhs.
+    // terms is used up. False when some pair it needs has no column.
+    bool mapRow(const Query& query, std::vector<PairTerm>& terms, int& rhs,
+        std::vector<std::pair<int, int>>& columns) const;
     // The sides of the query's groups (by group) that a cut of this
     // problem (side, by node) stands for, worth just as much.
     void lift(const int* side, int* groupSide) const { reduction.lift(side, groupSide); }
