@@ -135,16 +135,15 @@ TEST(Reduction, ExactOnGraphsBuiltForIt)
 }
 
 // Odd-cycle inequalities over random closed walks of graph nodes (any
-// pairs, edges or not), valid for every cut, mapped onto the reduced
-// problem of a query: at each cut of the reduced problem the mapped row
-// has the value, less its right-hand side, that the original has at some
-// colouring under the query that the cut stands for (its eliminated nodes
-// at some sides). So it holds, and it is no weaker than the original at
-// some such colouring. Most rows map.
+// pairs, edges or not), valid for every cut, mapped onto pairs of the
+// reduced problem's nodes for a query: at each cut of the reduced problem
+// the mapped row has the value, less its right-hand side, that the
+// original has at some colouring under the query that the cut stands for
+// (its eliminated nodes at some sides). So it holds, and it is no weaker
+// than the original at some such colouring.
 TEST(Reduction, MappedRowsAreTheOriginalAtSomeColouring)
 {
     std::mt19937 rng(2718);
-    int mapped = 0, rows = 0;
     for (int round = 0; round < (sanitized ? 40 : 200); round++) {
         const int n = 7 + round % 7;
         const CutGraph g = reducibleGraph(rng, n, round % 2 == 1, 5 + round % 3, 0.85);
@@ -170,11 +169,7 @@ TEST(Reduction, MappedRowsAreTheOriginalAtSomeColouring)
             }
             const std::vector<SignedGraph::PairTerm> original = terms;
             int rhs = odd - 1;
-            std::vector<std::pair<int, int>> columns;
-            rows++;
-            if (!problem.mapRow(query, terms, rhs, columns))
-                continue;
-            mapped++;
+            problem.mapRow(query, terms, rhs);
             SCOPED_TRACE(testing::Message() << "round " << round << " row " << row);
             // By reduced cut: the original's values, less odd - 1, at the
             // colourings of the groups that keep the merges.
@@ -202,16 +197,15 @@ TEST(Reduction, MappedRowsAreTheOriginalAtSomeColouring)
             }
             for (unsigned long cut = 0; cut < (1UL << problem.nodes); cut++) {
                 int value = -rhs;
-                for (auto [column, c] : columns) {
-                    const SignedGraph::Edge& e = problem.edges[column];
-                    value += c * static_cast<int>(((cut >> e.a) ^ (cut >> e.b)) & 1);
+                for (const SignedGraph::PairTerm& t : terms) {
+                    ASSERT_TRUE(t.a < t.b && t.b < problem.nodes);
+                    value += t.coefficient * static_cast<int>(((cut >> t.a) ^ (cut >> t.b)) & 1);
                 }
                 ASSERT_LE(value, 0);
                 ASSERT_NE(std::find(values[cut].begin(), values[cut].end(), value), values[cut].end()) << "cut " << cut;
             }
         }
     }
-    EXPECT_GT(2 * mapped, rows);
 }
 
 // The cycle search on those graphs: asked under random groups, it ends at

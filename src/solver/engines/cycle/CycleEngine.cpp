@@ -98,12 +98,13 @@ Outcome CycleEngine::search(const Query& query, Incumbent& best, SearchControl& 
     lastRootBound_ = noBound;
     if (best.value() < query.stopAt) {
         Worker& root = workers_.current();
+        // The inherited rows may add columns: before the LP takes them.
+        root.fresh.clear();
+        if (!everyNodeFree_)
+            inheritedCuts(root.fresh);
         root.lp.load(problem_);
         root.fixed.clear();
-        if (!everyNodeFree_) {
-            inheritedCuts(root.fresh);
-            root.lp.add(root.fresh);
-        }
+        root.lp.add(root.fresh);
         TaskTree tree(control, true);
         tree_ = &tree;
         branch(root, 0);
@@ -113,30 +114,40 @@ Outcome CycleEngine::search(const Query& query, Incumbent& best, SearchControl& 
     return control.stopped() ? Outcome::Stopped : Outcome::Proved;
 }
 
-void CycleEngine::inheritedCuts(std::vector<LinearCut>& out) const
+void CycleEngine::inheritedCuts(std::vector<LinearCut>& out)
 {
+    // Each row onto pairs of the problem's nodes; a pair that is no column
+    // gets one of weight 0, so that the row keeps its strength.
+    std::vector<std::vector<SignedGraph::PairTerm>> rows(rootCuts_.size());
+    std::vector<int> rhs(rootCuts_.size());
+    std::vector<std::pair<int, int>> missing;
+    for (std::size_t r = 0; r < rootCuts_.size(); r++) {
+        const LinearCut& cut = rootCuts_[r];
+        for (std::size_t k = 0; k < cut.column.size(); k++)
+            rows[r].push_back({rootPairs_[cut.column[k]].first, rootPairs_[cut.column[k]].second, cut.coefficient[k]});
+        rhs[r] = cut.rhs;
+        problem_.mapRow(*query_, rows[r], rhs[r]);
+        for (const SignedGraph::PairTerm& t : rows[r])
+            if (problem_.find(t.a, t.b) < 0)
+                missing.push_back({t.a, t.b});
+    }
+    problem_.addColumns(graph_, *query_, missing);
     out.clear();
-    std::vector<SignedGraph::PairTerm> pairs;
     std::vector<std::pair<int, int>> terms;
-    for (const LinearCut& cut : rootCuts_) {
+    for (std::size_t r = 0; r < rows.size(); r++) {
         LinearCut mapped;
         // With no variable left the inequality holds for every colouring.
-        if (mapCut(cut, pairs, terms, mapped))
+        if (mapCut(rows[r], rhs[r], terms, mapped))
             out.push_back(std::move(mapped));
     }
 }
 
-bool CycleEngine::mapCut(const LinearCut& cut, std::vector<SignedGraph::PairTerm>& pairs,
-    std::vector<std::pair<int, int>>& terms, LinearCut& mapped) const
+bool CycleEngine::mapCut(const std::vector<SignedGraph::PairTerm>& row, int rhs, std::vector<std::pair<int, int>>& terms,
+    LinearCut& mapped) const
 {
-    // A pair that has no column here leaves the cut out: it would need a
-    // variable of its own.
-    pairs.clear();
-    for (std::size_t k = 0; k < cut.column.size(); k++)
-        pairs.push_back({rootPairs_[cut.column[k]].first, rootPairs_[cut.column[k]].second, cut.coefficient[k]});
-    int rhs = cut.rhs;
-    if (!problem_.mapRow(*query_, pairs, rhs, terms))
-        return false;
+    terms.clear();
+    for (const SignedGraph::PairTerm& t : row)
+        terms.push_back({problem_.find(t.a, t.b), t.coefficient});
     std::sort(terms.begin(), terms.end());
     for (std::size_t k = 0; k < terms.size(); k++) {
         if (!mapped.column.empty() && mapped.column.back() == terms[k].first)

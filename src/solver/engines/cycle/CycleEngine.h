@@ -75,14 +75,16 @@ private:
     void resume(Subproblem& task);
     // Offers w's rounding, of the given value; true when the search may stop.
     bool offer(Worker& w, int value);
-    // The root cuts of the every-node-free search, onto the current problem.
-    void inheritedCuts(std::vector<LinearCut>& out) const;
-    // Maps one of them (over rootPairs_) onto the current problem's columns
-    // in mapped, which starts empty, with pairs and terms as workspace;
-    // false when no column is left, so that the cut holds for every
-    // colouring, or when some pair has no column here.
-    bool mapCut(const LinearCut& cut, std::vector<SignedGraph::PairTerm>& pairs,
-        std::vector<std::pair<int, int>>& terms, LinearCut& mapped) const;
+    // The root cuts of the every-node-free search, onto the current
+    // problem, which gains a column of weight 0 for each pair of its nodes
+    // that they need and that has none.
+    void inheritedCuts(std::vector<LinearCut>& out);
+    // One of them, mapped onto pairs of the current problem's nodes (row,
+    // each a column, and rhs), as a row over its columns in mapped, which
+    // starts empty, with terms as workspace; false when no column is left,
+    // so that the cut holds for every colouring.
+    bool mapCut(const std::vector<SignedGraph::PairTerm>& row, int rhs, std::vector<std::pair<int, int>>& terms,
+        LinearCut& mapped) const;
     // Keeps the root's rows, over pairs of graph nodes, for the searches to
     // come, and its bound and reduced costs for fixedEdges().
     void keepRoot(const Worker& w);

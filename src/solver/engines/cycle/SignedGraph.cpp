@@ -27,7 +27,26 @@ void SignedGraph::build(const CutGraph& graph, const Query& query, bool merge)
     edges.resize(reduced.size());
     for (std::size_t k = 0; k < reduced.size(); k++)
         edges[k] = {reduced[k].a, reduced[k].b, reduced[k].weight};
+    link(graph, query);
+}
 
+void SignedGraph::addColumns(const CutGraph& graph, const Query& query, const std::vector<std::pair<int, int>>& pairs)
+{
+    const std::size_t before = edges.size();
+    for (auto [a, b] : pairs)
+        if (find(a, b) < 0)
+            edges.push_back({a, b, 0});
+    if (edges.size() == before)
+        return;
+    auto order = [](const Edge& x, const Edge& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; };
+    std::sort(edges.begin(), edges.end(), order);
+    edges.erase(std::unique(edges.begin(), edges.end(), [](const Edge& x, const Edge& y) { return x.a == y.a && x.b == y.b; }),
+        edges.end());
+    link(graph, query);
+}
+
+void SignedGraph::link(const CutGraph& graph, const Query& query)
+{
     start.assign(nodes + 1, 0);
     for (const Edge& e : edges) {
         start[e.a + 1]++;
@@ -79,8 +98,7 @@ SignedGraph::Place SignedGraph::place(const Query& query, int u, int v) const
     return {column >= 0 ? column : noColumn, flip};
 }
 
-bool SignedGraph::mapRow(
-    const Query& query, std::vector<PairTerm>& terms, int& rhs, std::vector<std::pair<int, int>>& columns) const
+void SignedGraph::mapRow(const Query& query, std::vector<PairTerm>& terms, int& rhs) const
 {
     // Each graph node becomes its node here at its parity, or its group
     // (numbered from nodes on) when the reduction eliminated that. Whether
@@ -123,12 +141,7 @@ bool SignedGraph::mapRow(
         }
         terms.erase(std::remove_if(terms.begin(), terms.end(), same), terms.end());
     }
-    columns.clear();
-    for (const PairTerm& t : terms) {
-        const int column = find(std::min(t.a, t.b), std::max(t.a, t.b));
-        if (column < 0)
-            return false;
-        columns.push_back({column, t.coefficient});
-    }
-    return true;
+    for (PairTerm& t : terms)
+        if (t.a > t.b)
+            std::swap(t.a, t.b);
 }

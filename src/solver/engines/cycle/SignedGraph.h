@@ -46,11 +46,12 @@ struct SignedGraph {
     Place place(const Query& query, int u, int v) const;
     // Maps an inequality over pairs of graph nodes (terms, rhs), valid for
     // every cut of the graph under the query that build() was given, onto
-    // this problem's columns: (column, coefficient) pairs into columns, a
-    // column perhaps more than once, and the new right-hand side into rhs.
-    // terms is used up. False when some pair it needs has no column.
-    bool mapRow(const Query& query, std::vector<PairTerm>& terms, int& rhs,
-        std::vector<std::pair<int, int>>& columns) const;
+    // pairs of this problem's nodes (a < b, a pair perhaps more than once,
+    // not always a column), valid for every cut of this problem: in place,
+    // the new right-hand side into rhs.
+    void mapRow(const Query& query, std::vector<PairTerm>& terms, int& rhs) const;
+    // Adds a column of weight 0 for each pair of nodes (a < b) that has none.
+    void addColumns(const CutGraph& graph, const Query& query, const std::vector<std::pair<int, int>>& pairs);
     // The sides of the query's groups (by group) that a cut of this
     // problem (side, by node) stands for, worth just as much.
     void lift(const int* side, int* groupSide) const { reduction.lift(side, groupSide); }
@@ -67,6 +68,10 @@ struct SignedGraph {
     Contraction contraction;     // the query's links between groups, workspace of build()
     Reduction reduction;         // the reduction of the contracted problem, workspace of build()
     std::vector<Reduction::Edge> joined;  // the contracted problem's edges, workspace of build()
+
+private:
+    // Lays out the adjacency and the graph edges' places from edges.
+    void link(const CutGraph& graph, const Query& query);
 };
 
 #endif
