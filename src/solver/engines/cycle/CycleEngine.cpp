@@ -63,7 +63,25 @@ struct CycleEngine::Worker {
     long long solves = 0;                    // LP solves
 };
 
-CycleEngine::CycleEngine(const CutGraph& graph) : graph_(graph), rootBound_(noBound), lastRootBound_(noBound) {}
+CycleEngine::CycleEngine(const CutGraph& graph) : graph_(graph), rootBound_(noBound), lastRootBound_(noBound)
+{
+    const int n = graph.n, m = static_cast<int>(graph.edges.size());
+    incidentStart_.assign(n + 1, 0);
+    for (const CutGraph::Edge& e : graph.edges)
+        if (e.u != e.v) {
+            incidentStart_[e.u + 1]++;
+            incidentStart_[e.v + 1]++;
+        }
+    for (int v = 0; v < n; v++)
+        incidentStart_[v + 1] += incidentStart_[v];
+    incident_.resize(incidentStart_[n]);
+    std::vector<int> fill(incidentStart_.begin(), incidentStart_.end() - 1);
+    for (int e = 0; e < m; e++)
+        if (graph.edges[e].u != graph.edges[e].v) {
+            incident_[fill[graph.edges[e].u]++] = e;
+            incident_[fill[graph.edges[e].v]++] = e;
+        }
+}
 
 CycleEngine::~CycleEngine() = default;
 
@@ -210,11 +228,39 @@ bool CycleEngine::offer(Worker& w, int value)
     problem_.lift(w.rounding.side().data(), w.groupSide.data());
     for (int v = 0; v < graph_.n; v++)
         w.side[v] = w.groupSide[query_->group[v]] ^ query_->parity[v];
+    if (everyNodeFree_)
+        value += towardFlagLine(w.side);
     if (incumbent_->offer(value, w.side.data()) && value >= query_->stopAt) {
         end_.set();
         return true;
     }
     return false;
+}
+
+int CycleEngine::towardFlagLine(std::vector<int>& side) const
+{
+    int gain = 0;
+    for (int e = 0; e < static_cast<int>(graph_.edges.size()); e++) {
+        const int u = graph_.edges[e].u, v = graph_.edges[e].v;
+        if (u == v || side[u] != side[v])
+            continue;
+        for (int x : {v, u}) {
+            int change = 0;
+            bool uncutsEarlier = false;
+            for (int k = incidentStart_[x]; k < incidentStart_[x + 1]; k++) {
+                const CutGraph::Edge& f = graph_.edges[incident_[k]];
+                const bool cut = side[f.u] != side[f.v];
+                change += cut ? -f.weight : f.weight;
+                uncutsEarlier = uncutsEarlier || (cut && incident_[k] < e);
+            }
+            if (change >= 0 && !uncutsEarlier) {
+                side[x] ^= 1;
+                gain += change;
+                break;
+            }
+        }
+    }
+    return gain;
 }
 
 bool CycleEngine::ending()

@@ -75,6 +75,12 @@ private:
     void resume(Subproblem& task);
     // Offers w's rounding, of the given value; true when the search may stop.
     bool offer(Worker& w, int value);
+    // Moves a colouring of the free search toward the flag line the flag
+    // phase seeks: for each edge in number order that it leaves uncut, one
+    // end changes side where that loses nothing and uncuts no earlier edge.
+    // Each edge the largest cut in hand keeps spares the flag phase a
+    // search. Returns what the cut gained.
+    int towardFlagLine(std::vector<int>& side) const;
     // The root cuts of the every-node-free search, onto the current
     // problem, which gains a column of weight 0 for each pair of its nodes
     // that they need and that has none.
@@ -106,7 +112,9 @@ private:
     std::vector<double> rootReduced_;  // by graph edge: its column's reduced cost there, for x of the edge (0 for none)
     double lastRootBound_;             // see lastRootBound()
 
-    WorkerPool<Worker> workers_;  // one workspace per thread
+    std::vector<int> incidentStart_;  // CSR offsets into incident_ by node, n + 1 entries
+    std::vector<int> incident_;       // the graph edges at each node, self-loops left out
+    WorkerPool<Worker> workers_;      // one workspace per thread
 };
 
 #endif
