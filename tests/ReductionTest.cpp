@@ -83,8 +83,8 @@ TEST(Reduction, RulesOnFixtures)
         {"K4", 4, {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}}, 4, 4},
         // The four nodes of one side are twins; merged, the other side's
         // nodes are leaves.
-        {"K3,4", 7,
-            {{0, 3}, {0, 4}, {0, 5}, {0, 6}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {2, 3}, {2, 4}, {2, 5}, {2, 6}}, 7, 0},
+        {"K3,4", 7, {{0, 3}, {0, 4}, {0, 5}, {0, 6}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {2, 3}, {2, 4}, {2, 5}, {2, 6}}, 7,
+            0},
         // Nodes 5 and 6 are opposite twins over a K5's nodes 0, 1, 2.
         {"opposite twins", 7,
             {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {1, 2}, {1, 3}, {1, 4}, {2, 3}, {2, 4}, {3, 4}, {0, 5}, {1, 5}, {2, 5},
@@ -92,8 +92,8 @@ TEST(Reduction, RulesOnFixtures)
             7, 6},
         // Node 4's edge to node 0 outweighs its others: it goes across from
         // 0, which cancels 0's other edges, and the triangle left goes too.
-        {"dominating edge", 5,
-            {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}, {0, 4, 4}, {1, 4}, {2, 4}, {3, 4}}, 5, 0},
+        {"dominating edge", 5, {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}, {0, 4, 4}, {1, 4}, {2, 4}, {3, 4}}, 5,
+            0},
     };
     Reduction reduction;
     for (const auto& c : cases) {

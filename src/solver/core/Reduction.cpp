@@ -51,7 +51,8 @@ void Reduction::reduce(int nodes, const std::vector<Edge>& edges, bool merge)
         const int a = nodeOf_[to_[2 * e + 1]], b = nodeOf_[to_[2 * e]];
         out_.push_back({std::min(a, b), std::max(a, b), weight_[e], rank_[e]});
     }
-    std::sort(out_.begin(), out_.end(), [](const Edge& x, const Edge& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
+    std::sort(
+        out_.begin(), out_.end(), [](const Edge& x, const Edge& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
 }
 
 void Reduction::lift(const int* side, int* out) const
@@ -263,7 +264,8 @@ int Reduction::mergeTwins()
         listSize_[x] = degree_[x];
         order_.push_back(x);
     }
-    std::sort(order_.begin(), order_.end(), [&](int x, int y) { return key_[x] != key_[y] ? key_[x] < key_[y] : x < y; });
+    std::sort(
+        order_.begin(), order_.end(), [&](int x, int y) { return key_[x] != key_[y] ? key_[x] < key_[y] : x < y; });
     auto same = [&](int x, int y) {
         return listSize_[x] == listSize_[y] &&
             std::equal(list_.begin() + listStart_[x], list_.begin() + listStart_[x] + listSize_[x],

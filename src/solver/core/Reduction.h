@@ -24,15 +24,15 @@
 //
 // Parallel edges add up and edges of weight 0 go; every rule is tried again
 // until none applies. Where an eliminated node's sides are worth the same,
-// its edges' ranks choose: the side that the edge of least rank prefers. Nodes and edges are ints, the workspace is kept from
-// one reduce() to the next, and the work grows with the edges times the
-// degrees.
+// its edges' ranks choose: the side that the edge of least rank prefers.
+// Nodes and edges are ints, the workspace is kept from one reduce() to the
+// next, and the work grows with the edges times the degrees.
 class Reduction {
 public:
     struct Edge {
-        int a, b;              // nodes; a < b in the result
-        int weight;            // what separating them adds
-        int rank = noRank;     // for ties, least first: even to be separated, odd not
+        int a, b;           // nodes; a < b in the result
+        int weight;         // what separating them adds
+        int rank = noRank;  // for ties, least first: even to be separated, odd not
     };
     static constexpr int noRank = INT_MAX;  // an edge with no preference
 
@@ -83,19 +83,19 @@ private:
     // Merges the twins found among the live nodes; returns how many.
     int mergeTwins();
 
-    int constant_ = 0;           // see constant()
-    std::vector<int> to_;        // by slot (2 per edge, one at each end): the far node
-    std::vector<int> next_;      // by slot: the next slot at the same node, -1 at the end
-    std::vector<int> prev_;      // by slot: the previous one, -1 at the head
-    std::vector<int> weight_;    // by edge
-    std::vector<int> rank_;      // by edge
-    std::vector<int> spare_;     // edges dropped, for reuse
-    std::vector<int> head_;      // by node: its first slot, -1 for none
-    std::vector<int> degree_;    // by node
-    std::vector<char> alive_;    // by node: not reduced away
-    std::vector<char> queued_;   // by node: in work_
-    std::vector<int> work_;      // nodes whose edges changed since they were last tried
-    std::vector<Step> steps_;    // the reductions made, in order
+    int constant_ = 0;                       // see constant()
+    std::vector<int> to_;                    // by slot (2 per edge, one at each end): the far node
+    std::vector<int> next_;                  // by slot: the next slot at the same node, -1 at the end
+    std::vector<int> prev_;                  // by slot: the previous one, -1 at the head
+    std::vector<int> weight_;                // by edge
+    std::vector<int> rank_;                  // by edge
+    std::vector<int> spare_;                 // edges dropped, for reuse
+    std::vector<int> head_;                  // by node: its first slot, -1 for none
+    std::vector<int> degree_;                // by node
+    std::vector<char> alive_;                // by node: not reduced away
+    std::vector<char> queued_;               // by node: in work_
+    std::vector<int> work_;                  // nodes whose edges changed since they were last tried
+    std::vector<Step> steps_;                // the reductions made, in order
     std::vector<unsigned long long> key_;    // mergeTwins(): by node, a hash of its list
     std::vector<int> order_;                 // mergeTwins(): the nodes with a list, by key
     std::vector<int> listStart_;             // mergeTwins(): by node, where its list starts in list_

@@ -113,6 +113,15 @@ Outcome CycleEngine::search(const Query& query, Incumbent& best, SearchControl& 
     // The first free search's root tells fixedEdges() what every largest
     // cut does: its problem keeps every cut.
     problem_.build(graph_, query, !everyNodeFree_);
+    memberStart_.assign(query.groups + 1, 0);
+    for (int v = 0; v < n; v++)
+        memberStart_[query.group[v] + 1]++;
+    for (int g = 0; g < query.groups; g++)
+        memberStart_[g + 1] += memberStart_[g];
+    member_.resize(n);
+    std::vector<int> fill(memberStart_.begin(), memberStart_.end() - 1);
+    for (int v = 0; v < n; v++)
+        member_[fill[query.group[v]]++] = v;
     lastRootBound_ = noBound;
     if (best.value() < query.stopAt) {
         Worker& root = workers_.current();
@@ -160,8 +169,8 @@ void CycleEngine::inheritedCuts(std::vector<LinearCut>& out)
     }
 }
 
-bool CycleEngine::mapCut(const std::vector<SignedGraph::PairTerm>& row, int rhs, std::vector<std::pair<int, int>>& terms,
-    LinearCut& mapped) const
+bool CycleEngine::mapCut(const std::vector<SignedGraph::PairTerm>& row, int rhs,
+    std::vector<std::pair<int, int>>& terms, LinearCut& mapped) const
 {
     terms.clear();
     for (const SignedGraph::PairTerm& t : row)
@@ -228,8 +237,7 @@ bool CycleEngine::offer(Worker& w, int value)
     problem_.lift(w.rounding.side().data(), w.groupSide.data());
     for (int v = 0; v < graph_.n; v++)
         w.side[v] = w.groupSide[query_->group[v]] ^ query_->parity[v];
-    if (everyNodeFree_)
-        value += towardFlagLine(w.side);
+    value += towardFlagLine(w.side);
     if (incumbent_->offer(value, w.side.data()) && value >= query_->stopAt) {
         end_.set();
         return true;
@@ -239,22 +247,28 @@ bool CycleEngine::offer(Worker& w, int value)
 
 int CycleEngine::towardFlagLine(std::vector<int>& side) const
 {
+    const int* group = query_->group;
     int gain = 0;
     for (int e = 0; e < static_cast<int>(graph_.edges.size()); e++) {
         const int u = graph_.edges[e].u, v = graph_.edges[e].v;
-        if (u == v || side[u] != side[v])
+        if (group[u] == group[v] || side[u] != side[v])
             continue;
-        for (int x : {v, u}) {
+        for (int g : {group[v], group[u]}) {
+            // Only the edges that leave the group change.
             int change = 0;
             bool uncutsEarlier = false;
-            for (int k = incidentStart_[x]; k < incidentStart_[x + 1]; k++) {
-                const CutGraph::Edge& f = graph_.edges[incident_[k]];
-                const bool cut = side[f.u] != side[f.v];
-                change += cut ? -f.weight : f.weight;
-                uncutsEarlier = uncutsEarlier || (cut && incident_[k] < e);
-            }
+            for (int k = memberStart_[g]; k < memberStart_[g + 1]; k++)
+                for (int i = incidentStart_[member_[k]]; i < incidentStart_[member_[k] + 1]; i++) {
+                    const CutGraph::Edge& f = graph_.edges[incident_[i]];
+                    if (group[f.u] == group[f.v])
+                        continue;
+                    const bool cut = side[f.u] != side[f.v];
+                    change += cut ? -f.weight : f.weight;
+                    uncutsEarlier = uncutsEarlier || (cut && incident_[i] < e);
+                }
             if (change >= 0 && !uncutsEarlier) {
-                side[x] ^= 1;
+                for (int k = memberStart_[g]; k < memberStart_[g + 1]; k++)
+                    side[member_[k]] ^= 1;
                 gain += change;
                 break;
             }

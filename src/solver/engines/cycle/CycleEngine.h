@@ -75,11 +75,11 @@ private:
     void resume(Subproblem& task);
     // Offers w's rounding, of the given value; true when the search may stop.
     bool offer(Worker& w, int value);
-    // Moves a colouring of the free search toward the flag line the flag
-    // phase seeks: for each edge in number order that it leaves uncut, one
-    // end changes side where that loses nothing and uncuts no earlier edge.
-    // Each edge the largest cut in hand keeps spares the flag phase a
-    // search. Returns what the cut gained.
+    // Moves a colouring toward the flag line the flag phase seeks: for each
+    // edge between groups in number order that it leaves uncut, the group
+    // of one end changes side where that loses nothing and uncuts no
+    // earlier edge. Each edge the largest cut in hand keeps spares the flag
+    // phase a search. Returns what the cut gained.
     int towardFlagLine(std::vector<int>& side) const;
     // The root cuts of the every-node-free search, onto the current
     // problem, which gains a column of weight 0 for each pair of its nodes
@@ -105,13 +105,15 @@ private:
     SearchEnd end_;               // stopAt reached or stopped from outside
     bool everyNodeFree_ = false;  // the current query ties no nodes
 
-    std::vector<LinearCut> rootCuts_;                // over rootPairs_: the first free search's root rows
-    std::vector<std::pair<int, int>> rootPairs_;     // by column of that root: the graph nodes it separates
-    double rootBound_;                 // see rootBound()
-    double rootUpper_ = 0;             // the first free root's last LP bound, its constant included
+    std::vector<LinearCut> rootCuts_;             // over rootPairs_: the first free search's root rows
+    std::vector<std::pair<int, int>> rootPairs_;  // by column of that root: the graph nodes it separates
+    double rootBound_;                            // see rootBound()
+    double rootUpper_ = 0;                        // the first free root's last LP bound, its constant included
     std::vector<double> rootReduced_;  // by graph edge: its column's reduced cost there, for x of the edge (0 for none)
     double lastRootBound_;             // see lastRootBound()
 
+    std::vector<int> memberStart_;    // CSR offsets into member_ by group of the current query
+    std::vector<int> member_;         // the nodes of each group
     std::vector<int> incidentStart_;  // CSR offsets into incident_ by node, n + 1 entries
     std::vector<int> incident_;       // the graph edges at each node, self-loops left out
     WorkerPool<Worker> workers_;      // one workspace per thread

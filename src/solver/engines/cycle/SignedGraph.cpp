@@ -40,7 +40,8 @@ void SignedGraph::addColumns(const CutGraph& graph, const Query& query, const st
         return;
     auto order = [](const Edge& x, const Edge& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; };
     std::sort(edges.begin(), edges.end(), order);
-    edges.erase(std::unique(edges.begin(), edges.end(), [](const Edge& x, const Edge& y) { return x.a == y.a && x.b == y.b; }),
+    edges.erase(
+        std::unique(edges.begin(), edges.end(), [](const Edge& x, const Edge& y) { return x.a == y.a && x.b == y.b; }),
         edges.end());
     link(graph, query);
 }
@@ -125,7 +126,8 @@ void SignedGraph::mapRow(const Query& query, std::vector<PairTerm>& terms, int& 
     auto same = [](const PairTerm& t) { return t.a == t.b; };
     terms.erase(std::remove_if(terms.begin(), terms.end(), same), terms.end());
     for (;;) {
-        auto gone = std::find_if(terms.begin(), terms.end(), [&](const PairTerm& t) { return t.a >= nodes || t.b >= nodes; });
+        auto gone =
+            std::find_if(terms.begin(), terms.end(), [&](const PairTerm& t) { return t.a >= nodes || t.b >= nodes; });
         if (gone == terms.end())
             break;
         const int x = gone->a >= nodes ? gone->a : gone->b, y = gone->a + gone->b - x;

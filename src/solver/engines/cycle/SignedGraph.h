@@ -56,17 +56,17 @@ struct SignedGraph {
     // problem (side, by node) stands for, worth just as much.
     void lift(const int* side, int* groupSide) const { reduction.lift(side, groupSide); }
 
-    int nodes = 0;               // node count
-    int constant = 0;            // cut value every colouring has
-    std::vector<Edge> edges;     // the LP's columns, by number
-    std::vector<int> start;      // CSR offsets by node, nodes + 1 entries
-    std::vector<int> neighbour;  // by CSR slot: the other node, ascending per node
-    std::vector<int> edgeAt;     // by CSR slot: the edge
-    std::vector<int> groupOf;    // by node: the query's group it is
-    std::vector<int> columnOf;   // by graph edge: its place's column (see Place), inside or noColumn
-    std::vector<char> flipOf;    // by graph edge: its place's flip
-    Contraction contraction;     // the query's links between groups, workspace of build()
-    Reduction reduction;         // the reduction of the contracted problem, workspace of build()
+    int nodes = 0;                        // node count
+    int constant = 0;                     // cut value every colouring has
+    std::vector<Edge> edges;              // the LP's columns, by number
+    std::vector<int> start;               // CSR offsets by node, nodes + 1 entries
+    std::vector<int> neighbour;           // by CSR slot: the other node, ascending per node
+    std::vector<int> edgeAt;              // by CSR slot: the edge
+    std::vector<int> groupOf;             // by node: the query's group it is
+    std::vector<int> columnOf;            // by graph edge: its place's column (see Place), inside or noColumn
+    std::vector<char> flipOf;             // by graph edge: its place's flip
+    Contraction contraction;              // the query's links between groups, workspace of build()
+    Reduction reduction;                  // the reduction of the contracted problem, workspace of build()
     std::vector<Reduction::Edge> joined;  // the contracted problem's edges, workspace of build()
 
 private:
