@@ -217,7 +217,7 @@ TEST(OddCycleSeparation, IsExact)
             group[v] = v;
         const Query query {group.data(), parity.data(), n, INT_MAX};
         SignedGraph problem;
-        problem.build(g, query);
+        problem.build(g, query, false);
         const int columns = static_cast<int>(problem.edges.size());
         std::vector<double> x(columns);
         const double fractional = round % 2 ? 1.0 : 0.3;

@@ -48,8 +48,8 @@ TEST(LocalSearch, KeepsItsValueAndReachesSmallOptima)
         std::vector<int> group, parity;
         const int groups = randomGroups(rng, n, trial % 2 == 1, group, parity);
         SignedGraph problem;
-        problem.build(g, Query {group.data(), parity.data(), groups, 1 << 30});
-        std::vector<int> side(groups);
+        problem.build(g, Query {group.data(), parity.data(), groups, 1 << 30}, true);
+        std::vector<int> side(problem.nodes);
         for (int& s : side)
             s = static_cast<int>(rng() & 1);
         const int start = cutValue(problem, side);

@@ -6,7 +6,9 @@
 // forces share nothing with the engines: they try every colouring.
 
 #include "Solver.h"
+#include "core/Contraction.h"
 #include "core/CutGraph.h"
+#include "core/Reduction.h"
 #include "engines/Engine.h"
 #include "engines/colouring/ColouringEngine.h"
 #include "engines/cycle/CycleEngine.h"
@@ -15,6 +17,7 @@
 #include <oneapi/tbb/task_arena.h>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -59,10 +62,10 @@ inline Outcome ask(Engine& engine, const Query& query, Incumbent& best, int thre
 
 // The largest cut among the colourings that keep every group's parities:
 // what each decision of the flag phase asks, every group one node of a
-// weighted problem. Self-loops are never cut; edges count their weight.
+// weighted problem, whose largest cut may be negative. Self-loops are never cut; edges count their weight.
 inline int bruteForceCut(const CutGraph& g, const int* group, const int* parity, int groups)
 {
-    int best = -1;
+    int best = INT_MIN;
     for (unsigned long mask = 0; mask < (1UL << groups); mask++) {
         int cut = 0;
         for (const CutGraph::Edge& e : g.edges) {
@@ -73,6 +76,63 @@ inline int bruteForceCut(const CutGraph& g, const int* group, const int* parity,
         best = std::max(best, cut);
     }
     return best;
+}
+
+// The cut value of a colouring of the groups (by group) on the graph itself.
+inline int groupCutValue(const CutGraph& g, const int* group, const int* parity, const std::vector<int>& groupSide)
+{
+    int cut = 0;
+    for (const CutGraph::Edge& e : g.edges)
+        cut += (groupSide[group[e.u]] ^ parity[e.u]) != (groupSide[group[e.v]] ^ parity[e.v]) ? e.weight : 0;
+    return cut;
+}
+
+// Reduces the query's contracted problem (Contraction, then Reduction with
+// or without merges) and checks it by trying every colouring: the reduced
+// problem's largest cut plus its constant is the largest cut under the
+// query; every reduced cut lifts to a colouring of the graph worth exactly
+// its value plus the constant; and without merges every colouring under the
+// query, its eliminated nodes aside, is a reduced cut worth at least as
+// much. Returns what failed, or null.
+inline const char* reductionFault(
+    const CutGraph& g, const int* group, const int* parity, int groups, bool merge, Reduction& reduction)
+{
+    Contraction contraction;
+    contraction.build(g, Query {group, parity, groups, 0});
+    std::vector<Reduction::Edge> edges;
+    for (const Contraction::Link& l : contraction.links)
+        edges.push_back({l.a, l.b, l.weight});
+    reduction.reduce(groups, edges, merge);
+    const int k = reduction.nodes();
+    const int constant = contraction.constant + reduction.constant();
+    auto reducedValue = [&](const std::vector<int>& side) {
+        int value = constant;
+        for (const Reduction::Edge& e : reduction.edges())
+            value += side[e.a] != side[e.b] ? e.weight : 0;
+        return value;
+    };
+    std::vector<int> side(k), groupSide(groups);
+    int best = INT_MIN;
+    for (unsigned long mask = 0; mask < (1UL << k); mask++) {
+        for (int r = 0; r < k; r++)
+            side[r] = static_cast<int>((mask >> r) & 1);
+        const int value = reducedValue(side);
+        best = std::max(best, value);
+        reduction.lift(side.data(), groupSide.data());
+        if (groupCutValue(g, group, parity, groupSide) != value)
+            return "a lifted cut is not worth its reduced value";
+    }
+    if (best != bruteForceCut(g, group, parity, groups))
+        return "the reduced problem's largest cut is not the query's";
+    for (unsigned long mask = 0; !merge && mask < (1UL << groups); mask++) {
+        for (int a = 0; a < groups; a++)
+            groupSide[a] = static_cast<int>((mask >> a) & 1);
+        for (int r = 0; r < k; r++)
+            side[r] = groupSide[reduction.original()[r]];
+        if (reducedValue(side) < groupCutValue(g, group, parity, groupSide))
+            return "a colouring is worth more than the reduced cut it leaves";
+    }
+    return nullptr;
 }
 
 // The largest cut with every node free, and among the largest colourings

@@ -2,7 +2,9 @@
 // to 14 nodes (self-loops too) and a few parity constraints. Every engine,
 // forced alone on one and on several threads, must give the brute force's
 // size and flag line for the graph, and the brute force's largest cut under
-// the constraints when asked directly. A bound that rounds the wrong way
+// the constraints when asked directly; the constraints' contracted problem,
+// reduced with merges and without, must keep the brute force's largest cut
+// and lift each of its cuts at its value. A bound that rounds the wrong way
 // after a floating-point slip shows up here as a wrong size.
 #include "Graph.h"
 #include "GraphEdges.h"
@@ -10,6 +12,7 @@
 #include "Solver.h"
 #include "core/CutGraph.h"
 #include "core/ParityGroups.h"
+#include "core/Reduction.h"
 
 #include <oneapi/tbb/task_arena.h>
 
@@ -105,6 +108,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<int> group, parity;
     const int groups = tied.number(group, parity);
     const int best = bruteForceCut(g, group.data(), parity.data(), groups);
+    Reduction reduction;
+    for (bool merge : {false, true})
+        if (const char* fault = reductionFault(g, group.data(), parity.data(), groups, merge, reduction))
+            fail(fault, text);
     for (int which = 0; which < engineCount; which++)
         for (int threads : {1, 3}) {
             auto engine = makeEngine(forcedEngines[which], g);

@@ -57,12 +57,31 @@ struct CycleEngine::Worker {
     CutRounding rounding;
     std::vector<LinearCut> fresh;            // cuts of the current round
     std::vector<std::pair<int, int>> fixed;  // (column, value) of the branchings above
+    std::vector<int> groupSide;              // a colouring by group, for offers
     std::vector<int> side;                   // a colouring by node, for offers
     long long visited = 0;                   // search nodes
     long long solves = 0;                    // LP solves
 };
 
-CycleEngine::CycleEngine(const CutGraph& graph) : graph_(graph), rootBound_(noBound), lastRootBound_(noBound) {}
+CycleEngine::CycleEngine(const CutGraph& graph) : graph_(graph), rootBound_(noBound), lastRootBound_(noBound)
+{
+    const int n = graph.n, m = static_cast<int>(graph.edges.size());
+    incidentStart_.assign(n + 1, 0);
+    for (const CutGraph::Edge& e : graph.edges)
+        if (e.u != e.v) {
+            incidentStart_[e.u + 1]++;
+            incidentStart_[e.v + 1]++;
+        }
+    for (int v = 0; v < n; v++)
+        incidentStart_[v + 1] += incidentStart_[v];
+    incident_.resize(incidentStart_[n]);
+    std::vector<int> fill(incidentStart_.begin(), incidentStart_.end() - 1);
+    for (int e = 0; e < m; e++)
+        if (graph.edges[e].u != graph.edges[e].v) {
+            incident_[fill[graph.edges[e].u]++] = e;
+            incident_[fill[graph.edges[e].v]++] = e;
+        }
+}
 
 CycleEngine::~CycleEngine() = default;
 
@@ -82,6 +101,7 @@ Outcome CycleEngine::search(const Query& query, Incumbent& best, SearchControl& 
     const bool weighted = !graph_.unit();
     workers_.cover([n, weighted](unsigned) {
         auto w = std::make_unique<Worker>(weighted);
+        w->groupSide.assign(n, 0);
         w->side.assign(n, 0);
         return w;
     });
@@ -89,17 +109,29 @@ Outcome CycleEngine::search(const Query& query, Incumbent& best, SearchControl& 
     incumbent_ = &best;
     control_ = &control;
     end_.reset();
-    problem_.build(graph_, query);
     everyNodeFree_ = query.groups == n;
+    // The first free search's root tells fixedEdges() what every largest
+    // cut does: its problem keeps every cut.
+    problem_.build(graph_, query, !everyNodeFree_);
+    memberStart_.assign(query.groups + 1, 0);
+    for (int v = 0; v < n; v++)
+        memberStart_[query.group[v] + 1]++;
+    for (int g = 0; g < query.groups; g++)
+        memberStart_[g + 1] += memberStart_[g];
+    member_.resize(n);
+    std::vector<int> fill(memberStart_.begin(), memberStart_.end() - 1);
+    for (int v = 0; v < n; v++)
+        member_[fill[query.group[v]]++] = v;
     lastRootBound_ = noBound;
     if (best.value() < query.stopAt) {
         Worker& root = workers_.current();
+        // The inherited rows may add columns: before the LP takes them.
+        root.fresh.clear();
+        if (!everyNodeFree_)
+            inheritedCuts(root.fresh);
         root.lp.load(problem_);
         root.fixed.clear();
-        if (!everyNodeFree_) {
-            inheritedCuts(root.fresh);
-            root.lp.add(root.fresh);
-        }
+        root.lp.add(root.fresh);
         TaskTree tree(control, true);
         tree_ = &tree;
         branch(root, 0);
@@ -109,36 +141,40 @@ Outcome CycleEngine::search(const Query& query, Incumbent& best, SearchControl& 
     return control.stopped() ? Outcome::Stopped : Outcome::Proved;
 }
 
-void CycleEngine::inheritedCuts(std::vector<LinearCut>& out) const
+void CycleEngine::inheritedCuts(std::vector<LinearCut>& out)
 {
+    // Each row onto pairs of the problem's nodes; a pair that is no column
+    // gets one of weight 0, so that the row keeps its strength.
+    std::vector<std::vector<SignedGraph::PairTerm>> rows(rootCuts_.size());
+    std::vector<int> rhs(rootCuts_.size());
+    std::vector<std::pair<int, int>> missing;
+    for (std::size_t r = 0; r < rootCuts_.size(); r++) {
+        const LinearCut& cut = rootCuts_[r];
+        for (std::size_t k = 0; k < cut.column.size(); k++)
+            rows[r].push_back({rootPairs_[cut.column[k]].first, rootPairs_[cut.column[k]].second, cut.coefficient[k]});
+        rhs[r] = cut.rhs;
+        problem_.mapRow(*query_, rows[r], rhs[r]);
+        for (const SignedGraph::PairTerm& t : rows[r])
+            if (problem_.find(t.a, t.b) < 0)
+                missing.push_back({t.a, t.b});
+    }
+    problem_.addColumns(graph_, *query_, missing);
     out.clear();
     std::vector<std::pair<int, int>> terms;
-    for (const LinearCut& cut : rootCuts_) {
+    for (std::size_t r = 0; r < rows.size(); r++) {
         LinearCut mapped;
         // With no variable left the inequality holds for every colouring.
-        if (mapCut(cut, terms, mapped))
+        if (mapCut(rows[r], rhs[r], terms, mapped))
             out.push_back(std::move(mapped));
     }
 }
 
-bool CycleEngine::mapCut(const LinearCut& cut, std::vector<std::pair<int, int>>& terms, LinearCut& mapped) const
+bool CycleEngine::mapCut(const std::vector<SignedGraph::PairTerm>& row, int rhs,
+    std::vector<std::pair<int, int>>& terms, LinearCut& mapped) const
 {
-    // x of a graph edge is its column's x, or one less it when its ends'
-    // parities differ, or a constant inside a group.
     terms.clear();
-    int rhs = cut.rhs;
-    for (std::size_t k = 0; k < cut.column.size(); k++) {
-        const int e = cut.column[k], c = cut.coefficient[k];
-        const int column = problem_.columnOf[e];
-        if (column < 0) {
-            rhs -= c * problem_.fixedCut[e];
-        } else if (problem_.flipOf[e]) {
-            rhs -= c;
-            terms.push_back({column, -c});
-        } else {
-            terms.push_back({column, c});
-        }
-    }
+    for (const SignedGraph::PairTerm& t : row)
+        terms.push_back({problem_.find(t.a, t.b), t.coefficient});
     std::sort(terms.begin(), terms.end());
     for (std::size_t k = 0; k < terms.size(); k++) {
         if (!mapped.column.empty() && mapped.column.back() == terms[k].first)
@@ -158,24 +194,24 @@ bool CycleEngine::mapCut(const LinearCut& cut, std::vector<std::pair<int, int>>&
 
 void CycleEngine::keepRoot(const Worker& w)
 {
-    // With every node free each column is one graph edge.
-    std::vector<int> edgeOf(problem_.edges.size(), -1);
-    for (std::size_t e = 0; e < problem_.columnOf.size(); e++)
-        if (problem_.columnOf[e] >= 0)
-            edgeOf[problem_.columnOf[e]] = static_cast<int>(e);
+    // With every node free each node is a group and each group a graph
+    // node: a column is the pair of graph nodes it separates.
+    rootPairs_.resize(problem_.edges.size());
+    for (std::size_t c = 0; c < problem_.edges.size(); c++)
+        rootPairs_[c] = {problem_.groupOf[problem_.edges[c].a], problem_.groupOf[problem_.edges[c].b]};
     // Only the rows that hold the root's point: the flag phase loads them
     // into each of its many LPs, where slack ones only cost pivots.
     rootCuts_ = w.lp.tightCuts(tuning::keepSlack);
-    for (LinearCut& cut : rootCuts_)
-        for (int& c : cut.column)
-            c = edgeOf[c];
     // The last LP's bound and reduced costs belong together: each holds for
     // the root as it stands, whatever the rounds before it gave.
     rootUpper_ = problem_.constant + w.lp.upperBound();
+    // A graph edge with no column of its own gets no reduced cost.
     rootReduced_.assign(problem_.columnOf.size(), 0.0);
     for (std::size_t e = 0; e < problem_.columnOf.size(); e++)
-        if (problem_.columnOf[e] >= 0)
-            rootReduced_[e] = w.lp.reducedCost(problem_.columnOf[e]);
+        if (problem_.columnOf[e] >= 0) {
+            const double r = w.lp.reducedCost(problem_.columnOf[e]);
+            rootReduced_[e] = problem_.flipOf[e] ? -r : r;
+        }
 }
 
 std::vector<signed char> CycleEngine::fixedEdges(int best) const
@@ -198,14 +234,47 @@ bool CycleEngine::offer(Worker& w, int value)
 {
     if (value <= incumbent_->value())
         return false;
-    const std::vector<int>& groupSide = w.rounding.side();
+    problem_.lift(w.rounding.side().data(), w.groupSide.data());
     for (int v = 0; v < graph_.n; v++)
-        w.side[v] = groupSide[query_->group[v]] ^ query_->parity[v];
+        w.side[v] = w.groupSide[query_->group[v]] ^ query_->parity[v];
+    value += towardFlagLine(w.side);
     if (incumbent_->offer(value, w.side.data()) && value >= query_->stopAt) {
         end_.set();
         return true;
     }
     return false;
+}
+
+int CycleEngine::towardFlagLine(std::vector<int>& side) const
+{
+    const int* group = query_->group;
+    int gain = 0;
+    for (int e = 0; e < static_cast<int>(graph_.edges.size()); e++) {
+        const int u = graph_.edges[e].u, v = graph_.edges[e].v;
+        if (group[u] == group[v] || side[u] != side[v])
+            continue;
+        for (int g : {group[v], group[u]}) {
+            // Only the edges that leave the group change.
+            int change = 0;
+            bool uncutsEarlier = false;
+            for (int k = memberStart_[g]; k < memberStart_[g + 1]; k++)
+                for (int i = incidentStart_[member_[k]]; i < incidentStart_[member_[k] + 1]; i++) {
+                    const CutGraph::Edge& f = graph_.edges[incident_[i]];
+                    if (group[f.u] == group[f.v])
+                        continue;
+                    const bool cut = side[f.u] != side[f.v];
+                    change += cut ? -f.weight : f.weight;
+                    uncutsEarlier = uncutsEarlier || (cut && incident_[i] < e);
+                }
+            if (change >= 0 && !uncutsEarlier) {
+                for (int k = memberStart_[g]; k < memberStart_[g + 1]; k++)
+                    side[member_[k]] ^= 1;
+                gain += change;
+                break;
+            }
+        }
+    }
+    return gain;
 }
 
 bool CycleEngine::ending()

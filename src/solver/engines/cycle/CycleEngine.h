@@ -52,8 +52,9 @@ public:
     // What the first every-node-free root's LP shows of every cut of value
     // best or more: by graph edge, 1 when each such cut cuts it, 0 when
     // none does, -1 when the LP cannot tell (reduced-cost fixing: forcing
-    // the edge the other way takes the bound below best). Empty when no
-    // such root was bounded.
+    // the edge the other way takes the bound below best) or the edge has no
+    // column of its own (an end reduced away). Empty when no such root was
+    // bounded.
     std::vector<signed char> fixedEdges(int best) const;
 
 private:
@@ -77,14 +78,24 @@ private:
     void resume(Subproblem& task);
     // Offers w's rounding, of the given value; true when the search may stop.
     bool offer(Worker& w, int value);
-    // The root cuts of the every-node-free search, onto the current problem.
-    void inheritedCuts(std::vector<LinearCut>& out) const;
-    // Maps one of them (over graph edges) onto the current problem's columns
-    // in mapped, which starts empty, with terms as workspace; false when no
-    // column is left, so that the cut holds for every colouring.
-    bool mapCut(const LinearCut& cut, std::vector<std::pair<int, int>>& terms, LinearCut& mapped) const;
-    // Keeps the root's rows, in graph edges, for the searches to come, and
-    // its bound and reduced costs for fixedEdges().
+    // Moves a colouring toward the flag line the flag phase seeks: for each
+    // edge between groups in number order that it leaves uncut, the group
+    // of one end changes side where that loses nothing and uncuts no
+    // earlier edge. Each edge the largest cut in hand keeps spares the flag
+    // phase a search. Returns what the cut gained.
+    int towardFlagLine(std::vector<int>& side) const;
+    // The root cuts of the every-node-free search, onto the current
+    // problem, which gains a column of weight 0 for each pair of its nodes
+    // that they need and that has none.
+    void inheritedCuts(std::vector<LinearCut>& out);
+    // One of them, mapped onto pairs of the current problem's nodes (row,
+    // each a column, and rhs), as a row over its columns in mapped, which
+    // starts empty, with terms as workspace; false when no column is left,
+    // so that the cut holds for every colouring.
+    bool mapCut(const std::vector<SignedGraph::PairTerm>& row, int rhs, std::vector<std::pair<int, int>>& terms,
+        LinearCut& mapped) const;
+    // Keeps the root's rows, over pairs of graph nodes, for the searches to
+    // come, and its bound and reduced costs for fixedEdges().
     void keepRoot(const Worker& w);
     bool ending();
 
@@ -97,13 +108,18 @@ private:
     SearchEnd end_;               // stopAt reached or stopped from outside
     bool everyNodeFree_ = false;  // the current query ties no nodes
 
-    std::vector<LinearCut> rootCuts_;  // over graph edges: the first free search's root rows
-    double rootBound_;                 // see rootBound()
-    double rootUpper_ = 0;             // the first free root's last LP bound, its constant included
-    std::vector<double> rootReduced_;  // by graph edge: its column's reduced cost there (0 for none)
+    std::vector<LinearCut> rootCuts_;             // over rootPairs_: the first free search's root rows
+    std::vector<std::pair<int, int>> rootPairs_;  // by column of that root: the graph nodes it separates
+    double rootBound_;                            // see rootBound()
+    double rootUpper_ = 0;                        // the first free root's last LP bound, its constant included
+    std::vector<double> rootReduced_;  // by graph edge: its column's reduced cost there, for x of the edge (0 for none)
     double lastRootBound_;             // see lastRootBound()
 
-    WorkerPool<Worker> workers_;  // one workspace per thread
+    std::vector<int> memberStart_;    // CSR offsets into member_ by group of the current query
+    std::vector<int> member_;         // the nodes of each group
+    std::vector<int> incidentStart_;  // CSR offsets into incident_ by node, n + 1 entries
+    std::vector<int> incident_;       // the graph edges at each node, self-loops left out
+    WorkerPool<Worker> workers_;      // one workspace per thread
 };
 
 #endif

@@ -2,31 +2,52 @@
 
 #include <algorithm>
 
-void SignedGraph::build(const CutGraph& graph, const Query& query)
+void SignedGraph::build(const CutGraph& graph, const Query& query, bool merge)
 {
     contraction.build(graph, query);
-    nodes = contraction.groups;
-    constant = contraction.constant;
-    const int m = static_cast<int>(graph.edges.size());
-    columnOf.assign(m, -1);
-    flipOf = contraction.odd;
-    fixedCut.assign(m, 0);
-    // Each pair of groups that graph edges join becomes one column.
+    // Each pair of groups that graph edges join becomes one edge. Its rank
+    // prefers what keeps its first graph edge (the flag line's order):
+    // separating its groups for ends of like parity, not for unlike ones.
     std::vector<Contraction::Link>& links = contraction.links;
     std::sort(links.begin(), links.end(),
         [](const Contraction::Link& x, const Contraction::Link& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
-    edges.clear();
+    joined.clear();
     for (std::size_t k = 0; k < links.size(); k++) {
         const Contraction::Link& l = links[k];
         if (k == 0 || l.a != links[k - 1].a || l.b != links[k - 1].b)
-            edges.push_back({l.a, l.b, 0});
-        edges.back().weight += l.weight;
-        columnOf[l.edge] = static_cast<int>(edges.size()) - 1;
+            joined.push_back({l.a, l.b, 0, Reduction::noRank});
+        joined.back().weight += l.weight;
+        joined.back().rank = std::min(joined.back().rank, 2 * l.edge + contraction.odd[l.edge]);
     }
-    // An edge inside a group is cut by every colouring or by none.
-    for (int e = 0; e < m; e++)
-        if (columnOf[e] < 0)
-            fixedCut[e] = flipOf[e];
+    reduction.reduce(contraction.groups, joined, merge);
+    nodes = reduction.nodes();
+    constant = contraction.constant + reduction.constant();
+    groupOf = reduction.original();
+    const std::vector<Reduction::Edge>& reduced = reduction.edges();
+    edges.resize(reduced.size());
+    for (std::size_t k = 0; k < reduced.size(); k++)
+        edges[k] = {reduced[k].a, reduced[k].b, reduced[k].weight};
+    link(graph, query);
+}
+
+void SignedGraph::addColumns(const CutGraph& graph, const Query& query, const std::vector<std::pair<int, int>>& pairs)
+{
+    const std::size_t before = edges.size();
+    for (auto [a, b] : pairs)
+        if (find(a, b) < 0)
+            edges.push_back({a, b, 0});
+    if (edges.size() == before)
+        return;
+    auto order = [](const Edge& x, const Edge& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; };
+    std::sort(edges.begin(), edges.end(), order);
+    edges.erase(
+        std::unique(edges.begin(), edges.end(), [](const Edge& x, const Edge& y) { return x.a == y.a && x.b == y.b; }),
+        edges.end());
+    link(graph, query);
+}
+
+void SignedGraph::link(const CutGraph& graph, const Query& query)
+{
     start.assign(nodes + 1, 0);
     for (const Edge& e : edges) {
         start[e.a + 1]++;
@@ -37,7 +58,7 @@ void SignedGraph::build(const CutGraph& graph, const Query& query)
     neighbour.resize(start[nodes]);
     edgeAt.resize(start[nodes]);
     std::vector<int> fill(start.begin(), start.end() - 1);
-    // Edges come sorted by (a, b), so each group meets its smaller
+    // Edges come sorted by (a, b), so each node meets its smaller
     // neighbours first (as b, in order of a), then its larger ones (as a,
     // in order of b): every list comes out ascending.
     for (int k = 0; k < static_cast<int>(edges.size()); k++) {
@@ -47,6 +68,15 @@ void SignedGraph::build(const CutGraph& graph, const Query& query)
         neighbour[fill[e.b]] = e.a;
         edgeAt[fill[e.b]++] = k;
     }
+
+    const int m = static_cast<int>(graph.edges.size());
+    columnOf.resize(m);
+    flipOf.resize(m);
+    for (int e = 0; e < m; e++) {
+        const Place p = place(query, graph.edges[e].u, graph.edges[e].v);
+        columnOf[e] = p.column;
+        flipOf[e] = static_cast<char>(p.flip);
+    }
 }
 
 int SignedGraph::find(int a, int b) const
@@ -54,4 +84,66 @@ int SignedGraph::find(int a, int b) const
     auto first = neighbour.begin() + start[a], last = neighbour.begin() + start[a + 1];
     auto it = std::lower_bound(first, last, b);
     return it != last && *it == b ? edgeAt[it - neighbour.begin()] : -1;
+}
+
+SignedGraph::Place SignedGraph::place(const Query& query, int u, int v) const
+{
+    const int gu = query.group[u], gv = query.group[v];
+    const int a = reduction.nodeOf()[gu], b = reduction.nodeOf()[gv];
+    const int flip = query.parity[u] ^ query.parity[v] ^ reduction.parityOf()[gu] ^ reduction.parityOf()[gv];
+    if (a < 0 || b < 0)
+        return {noColumn, 0};
+    if (a == b)
+        return {inside, flip};
+    const int column = find(a, b);
+    return {column >= 0 ? column : noColumn, flip};
+}
+
+void SignedGraph::mapRow(const Query& query, std::vector<PairTerm>& terms, int& rhs) const
+{
+    // Each graph node becomes its node here at its parity, or its group
+    // (numbered from nodes on) when the reduction eliminated that. Whether
+    // a pair is cut is then that of its ends, or one less it when their
+    // parities differ.
+    auto end = [&](int u, int& parity) {
+        const int g = query.group[u], r = reduction.nodeOf()[g];
+        parity ^= query.parity[u] ^ (r >= 0 ? reduction.parityOf()[g] : 0);
+        return r >= 0 ? r : nodes + g;
+    };
+    for (PairTerm& t : terms) {
+        int flip = 0;
+        t.a = end(t.a, flip);
+        t.b = end(t.b, flip);
+        if (flip) {
+            rhs -= t.coefficient;
+            t.coefficient = -t.coefficient;
+        }
+    }
+    // The inequality holds for every cut, so also for those where an
+    // eliminated node x follows the other end y of one of its terms, at the
+    // parity that makes that term's share its most: x goes, and on an odd
+    // cycle the inequality becomes that of the cycle that skips x.
+    auto same = [](const PairTerm& t) { return t.a == t.b; };
+    terms.erase(std::remove_if(terms.begin(), terms.end(), same), terms.end());
+    for (;;) {
+        auto gone =
+            std::find_if(terms.begin(), terms.end(), [&](const PairTerm& t) { return t.a >= nodes || t.b >= nodes; });
+        if (gone == terms.end())
+            break;
+        const int x = gone->a >= nodes ? gone->a : gone->b, y = gone->a + gone->b - x;
+        const int parity = gone->coefficient > 0 ? 1 : 0;
+        for (PairTerm& t : terms) {
+            if (t.a != x && t.b != x)
+                continue;
+            (t.a == x ? t.a : t.b) = y;
+            if (parity) {
+                rhs -= t.coefficient;
+                t.coefficient = -t.coefficient;
+            }
+        }
+        terms.erase(std::remove_if(terms.begin(), terms.end(), same), terms.end());
+    }
+    for (PairTerm& t : terms)
+        if (t.a > t.b)
+            std::swap(t.a, t.b);
 }

@@ -1,0 +1,111 @@
+#ifndef MAXBIP_REDUCTION_H
+#define MAXBIP_REDUCTION_H
+
+#include <climits>
+#include <utility>
+#include <vector>
+
+// Exact reductions of a weighted cut problem (the signed graph a query's
+// groups contract into): the largest cut of the reduced problem plus its
+// constant is the largest cut of the original, and lift() turns any cut of
+// the reduced problem into a cut of the original worth exactly as much.
+//
+// - A node of degree 0 goes; one of degree 1 goes and adds max(w, 0).
+// - A node x of degree 2, with edges of weights a and b to u and v, goes:
+//   its best adds max(0, a + b) when u and v share a side and max(a, b)
+//   when they do not, so max(0, a + b) joins the constant and the edge
+//   (u, v) gains max(a, b) - max(0, a + b).
+// - With merges allowed: a node whose heaviest edge weighs at least all its
+//   other edges together lies across that edge (positive weight) or beside
+//   it (negative) in some largest cut, and two nodes with the same
+//   neighbours, at equal weights (or at opposite ones), on one side (on
+//   opposite sides): each merges into the other node. These keep some
+//   largest cut, not every one.
+//
+// Parallel edges add up and edges of weight 0 go; every rule is tried again
+// until none applies. Where an eliminated node's sides are worth the same,
+// its edges' ranks choose: the side that the edge of least rank prefers.
+// Nodes and edges are ints, the workspace is kept from one reduce() to the
+// next, and the work grows with the edges times the degrees.
+class Reduction {
+public:
+    struct Edge {
+        int a, b;           // nodes; a < b in the result
+        int weight;         // what separating them adds
+        int rank = noRank;  // for ties, least first: even to be separated, odd not
+    };
+    static constexpr int noRank = INT_MAX;  // an edge with no preference
+
+    // Reduces the problem of nodes nodes and the given edges (a != b,
+    // parallel ones summed). merge allows the rules that keep only some
+    // largest cut. The absolute weights must add up to an int.
+    void reduce(int nodes, const std::vector<Edge>& edges, bool merge);
+
+    // The reduced problem's node count.
+    int nodes() const { return static_cast<int>(original_.size()); }
+    // What every cut of the reduced problem adds to its own value.
+    int constant() const { return constant_; }
+    // Its edges, sorted by (a, b), none of weight 0.
+    const std::vector<Edge>& edges() const { return out_; }
+    // By original node: the reduced node it is, or follows at a fixed
+    // parity, or -1 once it was eliminated; by reduced node: the original.
+    const std::vector<int>& nodeOf() const { return nodeOf_; }
+    const std::vector<int>& parityOf() const { return parityOf_; }
+    const std::vector<int>& original() const { return original_; }
+    // Writes into out (by original node) the sides that a cut of the
+    // reduced problem (side, by reduced node) leaves: each eliminated node
+    // on the side that is best for it given its neighbours, in the reverse
+    // order of elimination.
+    void lift(const int* side, int* out) const;
+
+private:
+    enum class Kind : char { Free, Pendant, Series, Merge };
+    // One reduction, in the order made.
+    struct Step {
+        Kind kind;
+        int x;     // the node that went
+        int u, v;  // its neighbours (Pendant: u; Merge: the node it joined)
+        int a;     // Pendant: the weight to u; Merge: the parity to u; Series: across from u, not v, when they differ
+        int b;     // Series: across from both when they share a side
+    };
+
+    // Adds weight to edge (u, v), making it or dropping it at weight 0;
+    // the edge keeps the lesser rank.
+    void add(int u, int v, int weight, int rank);
+    void unlink(int edge);
+    // The slot of x's end of edge (x, y), or -1.
+    int slotOf(int x, int y) const;
+    void touch(int x);
+    // Applies the degree and dominance rules until none is left.
+    void drain(bool merge);
+    // Merges x into u at the given parity (1: opposite sides).
+    void mergeInto(int x, int u, int parity);
+    // Merges the twins found among the live nodes; returns how many.
+    int mergeTwins();
+
+    int constant_ = 0;                       // see constant()
+    std::vector<int> to_;                    // by slot (2 per edge, one at each end): the far node
+    std::vector<int> next_;                  // by slot: the next slot at the same node, -1 at the end
+    std::vector<int> prev_;                  // by slot: the previous one, -1 at the head
+    std::vector<int> weight_;                // by edge
+    std::vector<int> rank_;                  // by edge
+    std::vector<int> spare_;                 // edges dropped, for reuse
+    std::vector<int> head_;                  // by node: its first slot, -1 for none
+    std::vector<int> degree_;                // by node
+    std::vector<char> alive_;                // by node: not reduced away
+    std::vector<char> queued_;               // by node: in work_
+    std::vector<int> work_;                  // nodes whose edges changed since they were last tried
+    std::vector<Step> steps_;                // the reductions made, in order
+    std::vector<unsigned long long> key_;    // mergeTwins(): by node, a hash of its list
+    std::vector<int> order_;                 // mergeTwins(): the nodes with a list, by key
+    std::vector<int> listStart_;             // mergeTwins(): by node, where its list starts in list_
+    std::vector<int> listSize_;              // mergeTwins(): by node, its list's length
+    std::vector<std::pair<int, int>> list_;  // mergeTwins(): (neighbour, weight), the first weight made positive
+    std::vector<char> sign_;                 // mergeTwins(): by node, whether its list was negated
+    std::vector<Edge> out_;                  // see edges()
+    std::vector<int> nodeOf_;                // see nodeOf()
+    std::vector<int> parityOf_;              // see parityOf()
+    std::vector<int> original_;              // see original()
+};
+
+#endif
