@@ -42,7 +42,7 @@ struct SdpEngine::Worker {
         : solver(makeNodeBound(std::max(n, 1))), bound(*solver),
           nodeBudget(quasiNewtonChosen() ? nodeEvaluations : bundleNodeEvaluations), fixed(n, -1), position(n, -1),
           weights(static_cast<std::size_t>(n) * n, 0), states(n + 1), x(n, 0), bestX(n, 0), flipGain(n, 0),
-          projection(n, 0.0), random(seed), mapTo(n, 0), mapSign(n, 1), side(n, 0)
+          projection(n, 0.0), tabu(std::max(n, 1)), random(seed), mapTo(n, 0), mapSign(n, 1), side(n, 0)
     {
         free.reserve(n);
     }
@@ -61,6 +61,7 @@ struct SdpEngine::Worker {
     std::vector<SemidefiniteBound::State> states;  // by depth: multipliers
     std::vector<int> x, bestX, flipGain;           // rounding workspace, by problem node
     std::vector<double> projection;                // by problem node
+    TabuWalk tabu;                                 // improves the best rounding, n nodes
     std::mt19937 random;                           // fixed seed per thread
     std::vector<int> mapTo, mapSign;               // remap(): old node to new node, and sign
     std::vector<int> side;                         // a colouring by node, for offers
@@ -251,24 +252,26 @@ int SdpEngine::improve(Worker& w, int* x)
     }
 }
 
-bool SdpEngine::round(Worker& w, int tries)
+bool SdpEngine::round(Worker& w, int tries, int walkPerNode)
 {
-    return round(w, tries, w.bound.eigenvalues(), w.bound.eigenvectors(), w.bound.positiveCount());
+    return round(w, tries, walkPerNode, w.bound.eigenvalues(), w.bound.eigenvectors(), w.bound.positiveCount());
 }
 
 bool SdpEngine::roundAdmm(Worker& w, int tries)
 {
     if (!w.admm->factor(w.size, w.admmState))
         return false;
-    return round(w, tries, w.admm->factorValues(), w.admm->factorVectors(), w.admm->factorCount());
+    return round(w, tries, rootTabuMovesPerNode, w.admm->factorValues(), w.admm->factorVectors(),
+        w.admm->factorCount());
 }
 
-bool SdpEngine::round(Worker& w, int tries, const double* values, const double* vectors, int rank)
+bool SdpEngine::round(Worker& w, int tries, int walkPerNode, const double* values, const double* vectors, int rank)
 {
     const int m = w.size;
     if (rank == 0)
         return false;  // X = 0: nothing to round
     std::normal_distribution<double> normal(0.0, 1.0);
+    int bestValue = -1;
     for (int t = 0; t < tries; t++) {
         std::fill(w.projection.begin(), w.projection.begin() + m, 0.0);
         for (int k = 0; k < rank; k++) {
@@ -282,8 +285,15 @@ bool SdpEngine::round(Worker& w, int tries, const double* values, const double* 
         int value = improve(w, w.x.data());
         if (offer(w, w.x.data(), value))
             return true;
+        if (value > bestValue) {
+            bestValue = value;
+            std::copy(w.x.begin(), w.x.begin() + m, w.bestX.begin());
+        }
     }
-    return false;
+    // The best rounding, walked out of its local optimum.
+    const int walked = w.tabu.walk(
+        w.weights.data(), m, w.bestX.data(), bestValue, walkPerNode * m, query_->stopAt, w.random);
+    return walked > bestValue && offer(w, w.bestX.data(), walked);
 }
 
 void SdpEngine::remap(
@@ -415,7 +425,7 @@ bool SdpEngine::branch(Worker& w, int depth)
     double value;
     if (depth == 0)
         rootBounded_ = true;
-    auto roundRoot = [&]() { return round(w, rootRoundings); };
+    auto roundRoot = [&]() { return round(w, rootRoundings, rootTabuMovesPerNode); };
     auto boundRoot = [&]() { return w.bound.bound(m, w.states[0], goal(), rootEvaluations, control_); };
     const bool admmRoot = depth == 0 && !warm_ && admmRootChosen() && m >= admmRootFrom &&
         (m < admmDenseRootBelow || averageDegree(w) <= admmSparseDegree);
@@ -453,7 +463,7 @@ bool SdpEngine::branch(Worker& w, int depth)
         // A rough first pass gives the roundings a matrix to work from, so
         // that the rest of the bound aims at a real cut.
         value = w.bound.bound(m, w.states[0], -HUGE_VAL, roughEvaluations, control_);
-        if (round(w, rootRoundings))
+        if (round(w, rootRoundings, rootTabuMovesPerNode))
             return true;
         value = std::min(value, boundRoot());
         value = tightenRoot(value, prunes, roundRoot, boundRoot);
@@ -462,7 +472,7 @@ bool SdpEngine::branch(Worker& w, int depth)
         value = tightenRoot(value, prunes, roundRoot, boundRoot);
     } else {
         value = w.bound.bound(m, w.states[depth], goal(), w.nodeBudget, control_);
-        if (!prunes(value) && round(w, nodeRoundings))
+        if (!prunes(value) && round(w, nodeRoundings, nodeTabuMovesPerNode))
             return true;
     }
     if (depth == 0 && everyNodeFree_ && rootBound_ == noBound)

@@ -6,6 +6,7 @@
 #include "engines/Engine.h"
 #include "engines/semidefinite/SdpTuning.h"
 #include "engines/semidefinite/SemidefiniteBound.h"
+#include "engines/semidefinite/TabuWalk.h"
 #include "parallel/SearchEnd.h"
 #include "parallel/TaskTree.h"
 #include "parallel/WorkerPool.h"
@@ -98,12 +99,14 @@ private:
     // Best cut of a small problem by trying every colouring of its free nodes.
     bool enumerate(Worker& w);
     // Hyperplane roundings of the relaxation at the current node, each
-    // improved by single flips; returns true when the search may stop.
-    bool round(Worker& w, int tries);
+    // improved by single flips, the best of them then by a tabu walk of
+    // walkPerNode flips per problem node; returns true when the search may
+    // stop.
+    bool round(Worker& w, int tries, int walkPerNode);
     // The same from ADMM's matrix at the root, and from any factor X =
     // sum values[k] q_k q_k^T of rank vectors q_k (w.size entries each).
     bool roundAdmm(Worker& w, int tries);
-    bool round(Worker& w, int tries, const double* values, const double* vectors, int rank);
+    bool round(Worker& w, int tries, int walkPerNode, const double* values, const double* vectors, int rank);
     // x (by problem node, 0 or 1, x[0] the terminal's side) as a cut;
     // offers it to the incumbent. Returns true when the search may stop.
     bool offer(Worker& w, const int* x, int value);

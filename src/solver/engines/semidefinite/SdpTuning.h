@@ -95,6 +95,20 @@ constexpr int roughEvaluations = 60;
 // Hyperplane roundings per search node.
 constexpr int rootRoundings = 20;
 constexpr int nodeRoundings = 2;
+// After the roundings, a tabu walk (TabuWalk) from the best of them, of
+// this many flips per problem node at the root and below it; each flipped
+// node stays put for tabuTenureBase + m / tabuNodesPerTenure steps, plus up
+// to tabuTenureNoise - 1 at random. The roundings alone left g05_60.1, .3,
+// .5, .6 and .8 a point below the optimum at the root, whose bound then ran
+// its whole budget aiming a point too low (or branched: g05_60.6 6 nodes);
+// with the walk the ten size phases (maxbip-bench size, one thread) took
+// 4.1 s against 13.9 s, g05_60.6 0.39 s against 5.3 s, and the ten whole
+// runs with the engine forced 11.1 s against 21.0 s.
+constexpr int rootTabuMovesPerNode = 50;
+constexpr int nodeTabuMovesPerNode = 10;
+constexpr int tabuTenureBase = 5;
+constexpr int tabuNodesPerTenure = 10;
+constexpr int tabuTenureNoise = 5;
 // Thread slot s rounds from seed roundingSeed + s, so that every run of one
 // search draws the same hyperplanes; the counts quoted in this table were
 // all measured with this seed.
