@@ -154,11 +154,31 @@ double Admm::objective(const State& state) const
     return sum;
 }
 
-double Admm::leastEigenvalue(int n)
+double Admm::correction(int n)
 {
     std::copy(dual_.begin(), dual_.begin() + static_cast<std::size_t>(n) * n, matrix_.begin());
     evaluations_++;
-    return spectrum_.decompose(n, matrix_.data(), PartialSpectrum::Side::None) ? spectrum_.spectrum()[0] : HUGE_VAL;
+    if (!spectrum_.decompose(n, matrix_.data(), PartialSpectrum::Side::Negative))
+        return HUGE_VAL;
+    const int count = spectrum_.count();
+    if (count == 0)
+        return 0;
+    // <M-, X> for X with unit diagonal, positive semidefinite: at most N
+    // times M-'s largest eigenvalue, and at most the sum of |M-(i, j)|,
+    // because |X(i, j)| <= 1. The second is the sharper once the negative
+    // part is spread over several eigenvalues or few nodes.
+    const double* values = spectrum_.values();
+    const double* vectors = spectrum_.vectors();
+    double entries = 0;
+    for (int i = 0; i < n; i++)
+        for (int j = i; j < n; j++) {
+            double e = 0;
+            for (int k = 0; k < count; k++)
+                e -= values[k] * vectors[static_cast<std::size_t>(k) * n + i] *
+                    vectors[static_cast<std::size_t>(k) * n + j];
+            entries += (i == j ? 1 : 2) * std::fabs(e);
+        }
+    return std::min(n * -spectrum_.spectrum()[0], entries);
 }
 
 bool Admm::factor(int n, const State& state)
@@ -250,9 +270,9 @@ double Admm::bound(int size, State& state, double stopBelow, int maxEvaluations,
         // now and then to keep the bound honest.
         const bool decisive = base < stopBelow && best >= stopBelow && iteration % admmDecisiveEvery == 0;
         if (best >= stopBelow && (decisive || spent || converged || iteration % admmExactEvery == 0)) {
-            const double least = leastEigenvalue(n);
-            if (least < HUGE_VAL)
-                best = std::min(best, base + n * std::max(0.0, -least));
+            const double extra = correction(n);
+            if (extra < HUGE_VAL)
+                best = std::min(best, base + extra);
         }
         if (best < stopBelow || spent || evaluations_ >= stopAt)
             break;

@@ -261,8 +261,8 @@ bool SdpEngine::roundAdmm(Worker& w, int tries)
 {
     if (!w.admm->factor(w.size, w.admmState))
         return false;
-    return round(w, tries, rootTabuMovesPerNode, w.admm->factorValues(), w.admm->factorVectors(),
-        w.admm->factorCount());
+    return round(
+        w, tries, rootTabuMovesPerNode, w.admm->factorValues(), w.admm->factorVectors(), w.admm->factorCount());
 }
 
 bool SdpEngine::round(Worker& w, int tries, int walkPerNode, const double* values, const double* vectors, int rank)
@@ -291,8 +291,8 @@ bool SdpEngine::round(Worker& w, int tries, int walkPerNode, const double* value
         }
     }
     // The best rounding, walked out of its local optimum.
-    const int walked = w.tabu.walk(
-        w.weights.data(), m, w.bestX.data(), bestValue, walkPerNode * m, query_->stopAt, w.random);
+    const int walked =
+        w.tabu.walk(w.weights.data(), m, w.bestX.data(), bestValue, walkPerNode * m, query_->stopAt, w.random);
     return walked > bestValue && offer(w, w.bestX.data(), walked);
 }
 

@@ -23,9 +23,9 @@ public:
     int walk(const int* weights, int m, int* x, int value, int moves, int target, std::mt19937& random);
 
 private:
-    std::vector<int> gain_;              // by node: what flipping it adds at the current cut
-    std::vector<int> current_;           // the cut the walk is at
-    std::vector<long long> tabuUntil_;   // by node: the step it stays put until
+    std::vector<int> gain_;             // by node: what flipping it adds at the current cut
+    std::vector<int> current_;          // the cut the walk is at
+    std::vector<long long> tabuUntil_;  // by node: the step it stays put until
 };
 
 #endif
