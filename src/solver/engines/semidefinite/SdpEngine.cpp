@@ -80,9 +80,14 @@ long long SdpEngine::visited() const
     return workers_.sum([](const Worker& w) { return w.visited; });
 }
 
+long long SdpEngine::spent(const Worker& w)
+{
+    return w.bound.evaluations() + (w.admm ? w.admm->evaluations() : 0);
+}
+
 long long SdpEngine::evaluations() const
 {
-    return workers_.sum([](const Worker& w) { return w.bound.evaluations() + (w.admm ? w.admm->evaluations() : 0); });
+    return workers_.sum([](const Worker& w) { return spent(w); });
 }
 
 Outcome SdpEngine::search(const Query& query, Incumbent& best, SearchControl& control)
@@ -423,6 +428,7 @@ bool SdpEngine::branch(Worker& w, int depth)
         return exactness::pruneBelow(incumbent_->value() - constant, exactness::tolerance(incumbent_->value() + 1.0));
     };
     double value;
+    const long long spentBefore = depth == 0 ? spent(w) : 0;
     if (depth == 0)
         rootBounded_ = true;
     auto roundRoot = [&]() { return round(w, rootRoundings, rootTabuMovesPerNode); };
@@ -475,6 +481,8 @@ bool SdpEngine::branch(Worker& w, int depth)
         if (!prunes(value) && round(w, nodeRoundings, nodeTabuMovesPerNode))
             return true;
     }
+    if (depth == 0)
+        rootDecompositions_ = spent(w) - spentBefore;
     if (depth == 0 && everyNodeFree_ && rootBound_ == noBound)
         rootBound_ = constant + value;
     if (depth == 0 && query_->groups == n_)

@@ -45,6 +45,9 @@ public:
     long long evaluations() const override;
     const char* name() const override { return "semidefinite"; }
     double rootBound() const override { return rootBound_; }
+    // Evaluations (eigenvalue decompositions) the last search's root took,
+    // its roundings' included.
+    long long rootDecompositions() const { return rootDecompositions_; }
 
 private:
     static const int maxNodes = 400;  // see fits()
@@ -120,6 +123,8 @@ private:
     // Starts w's root state from a saved root whose groups the new ones
     // only merge; returns false (nothing done) when there is none.
     bool inheritRoot(Worker& w, const Query& query);
+    // w's evaluations so far, both solvers'.
+    static long long spent(const Worker& w);
     // Whether the search should end: stopAt reached, or a stop from outside.
     bool ending();
 
@@ -134,11 +139,12 @@ private:
     Incumbent* incumbent_ = nullptr;
     SearchControl* control_ = nullptr;
     TaskTree* tree_ = nullptr;
-    SearchEnd end_;               // stopAt reached or stopped from outside
-    bool warm_ = false;           // the search inherited its root
-    bool rootBounded_ = false;    // the search bounded its root
-    bool everyNodeFree_ = false;  // the search ties no nodes
-    double rootBound_ = noBound;  // see rootBound()
+    SearchEnd end_;                     // stopAt reached or stopped from outside
+    bool warm_ = false;                 // the search inherited its root
+    bool rootBounded_ = false;          // the search bounded its root
+    bool everyNodeFree_ = false;        // the search ties no nodes
+    double rootBound_ = noBound;        // see rootBound()
+    long long rootDecompositions_ = 0;  // see rootDecompositions()
 
     // A bounded root, with the query it bounded.
     struct SavedRoot {
