@@ -163,6 +163,12 @@ const std::vector<Hypermetric>& HypermetricSeparation::separate(
     held_ = held;
     std::sort(held_.begin(), held_.end());
 
+    const auto higher = [](const Triangle& a, const Triangle& b) { return a.score > b.score; };
+    // Seeds: the seedCount tightest triangles whose left-hand side is below
+    // seedBar, which starts at -1 + seedSlack and falls to the loosest seed
+    // kept once there are seedCount of them.
+    const std::size_t seedCount = static_cast<std::size_t>(std::max(seedsPerNode, 0)) * n;
+    double seedBar = -1 + seedSlack;
     for (int i = 0; i < n; i++)
         for (int j = i + 1; j < n; j++) {
             const double xij = X[static_cast<std::size_t>(i) * n + j];
@@ -177,23 +183,33 @@ const std::vector<Hypermetric>& HypermetricSeparation::separate(
                     std::min(std::min(xij + xik + xjk, xij - xik - xjk), std::min(-xij + xik - xjk, -xij - xik + xjk));
             }
             for (int k = j + 1; k < n; k++) {
-                if (tightest_[k] > -1 + seedSlack)
+                // A triangle matters if it is violated, or is tighter than
+                // the loosest seed kept so far.
+                if (tightest_[k] > -1 - minViolation && tightest_[k] >= seedBar)
                     continue;
                 const double xik = rowI[k], xjk = rowJ[k];
                 for (int p = 0; p < 4; p++) {
                     const signed char* s = signs[p];
                     double value = s[1] * xij + s[2] * xik + s[1] * s[2] * xjk;
-                    if (value > -1 + seedSlack)
-                        continue;
-                    seeds_.push_back({-value, i, j, k, p});
                     if (value < -1 - minViolation)
                         violated_.push_back({-1 - value, i, j, k, p});
+                    if (value >= seedBar || seedCount == 0)
+                        continue;
+                    // seeds_ is a heap of the seedCount tightest, the
+                    // loosest of them on top.
+                    if (seeds_.size() == seedCount) {
+                        std::pop_heap(seeds_.begin(), seeds_.end(), higher);
+                        seeds_.pop_back();
+                    }
+                    seeds_.push_back({-value, i, j, k, p});
+                    std::push_heap(seeds_.begin(), seeds_.end(), higher);
+                    if (seeds_.size() == seedCount)
+                        seedBar = -seeds_.front().score;
                 }
             }
         }
     // Only the most violated triangles can be taken (below), however many
     // of them are held: those alone are made inequalities.
-    const auto higher = [](const Triangle& a, const Triangle& b) { return a.score > b.score; };
     const std::size_t keep = static_cast<std::size_t>(room) + held_.size();
     if (violated_.size() > keep) {
         std::nth_element(violated_.begin(), violated_.begin() + keep, violated_.end(), higher);
@@ -202,10 +218,8 @@ const std::vector<Hypermetric>& HypermetricSeparation::separate(
     for (const Triangle& t : violated_)
         kinds_[0].push_back({t.score, triangle(t.i, t.j, t.k, signs[t.pattern])});
     // Grow from the tightest triangles.
-    const std::size_t seedCount = std::min<std::size_t>(seeds_.size(), static_cast<std::size_t>(seedsPerNode) * n);
-    std::nth_element(seeds_.begin(), seeds_.begin() + seedCount, seeds_.end(), higher);
     if (n >= 5)
-        for (std::size_t s = 0; s < seedCount; s++) {
+        for (std::size_t s = 0; s < seeds_.size(); s++) {
             Extension fives[maxWays];
             const Triangle& seed = seeds_[s];
             const int count =
