@@ -13,12 +13,18 @@ using namespace SdpTuning;
 
 namespace {
 
-// The node solver: the quasi-Newton method, which below ADMM's cold roots
-// was the faster (SdpTuning), unless MAXBIP_SDP_SOLVER=1 asks for the
-// bundle method, for side-by-side benchmarks.
-bool quasiNewtonChosen()
+// The node solver (SdpTuning): MAXBIP_SDP_SOLVER=0 or 1 forces the
+// quasi-Newton or the bundle method, for side-by-side benchmarks; else the
+// caller's choice, by default the rule.
+bool quasiNewtonChosen(const CutGraph& graph, SdpEngine::NodeSolver choice)
 {
-    return environment::number("MAXBIP_SDP_SOLVER", 0, 0, 1) == 0;
+    const int forced = environment::number("MAXBIP_SDP_SOLVER", -1, 0, 1);
+    if (forced >= 0)
+        return forced == 0;
+    if (choice != SdpEngine::NodeSolver::ByRule)
+        return choice == SdpEngine::NodeSolver::QuasiNewton;
+    const double degree = static_cast<double>(graph.adjacent.size()) / std::max(graph.n, 1);
+    return graph.n < bundleDenseFrom || degree <= admmSparseDegree;
 }
 
 // ADMM bounds a cold root (SdpTuning) unless MAXBIP_SDP_ROOT=0 leaves it
@@ -28,9 +34,9 @@ bool admmRootChosen()
     return environment::number("MAXBIP_SDP_ROOT", 1, 0, 1) == 1;
 }
 
-std::unique_ptr<NodeBound> makeNodeBound(int n)
+std::unique_ptr<NodeBound> makeNodeBound(int n, bool quasiNewton)
 {
-    if (quasiNewtonChosen())
+    if (quasiNewton)
         return std::make_unique<SemidefiniteBound>(n);
     return std::make_unique<BundleBound>(n);
 }
@@ -38,9 +44,9 @@ std::unique_ptr<NodeBound> makeNodeBound(int n)
 }  // namespace
 
 struct SdpEngine::Worker {
-    explicit Worker(int n, unsigned seed)
-        : solver(makeNodeBound(std::max(n, 1))), bound(*solver),
-          nodeBudget(quasiNewtonChosen() ? nodeEvaluations : bundleNodeEvaluations), fixed(n, -1), position(n, -1),
+    Worker(int n, unsigned seed, bool quasiNewton)
+        : solver(makeNodeBound(std::max(n, 1), quasiNewton)), bound(*solver),
+          nodeBudget(quasiNewton ? nodeEvaluations : bundleNodeEvaluations), fixed(n, -1), position(n, -1),
           weights(static_cast<std::size_t>(n) * n, 0), states(n + 1), x(n, 0), bestX(n, 0), flipGain(n, 0),
           projection(n, 0.0), tabu(std::max(n, 1)), random(seed), mapTo(n, 0), mapSign(n, 1), side(n, 0)
     {
@@ -68,7 +74,8 @@ struct SdpEngine::Worker {
     long long visited = 0;                         // search nodes visited
 };
 
-SdpEngine::SdpEngine(const CutGraph& graph) : graph_(graph), n_(graph.n)
+SdpEngine::SdpEngine(const CutGraph& graph, NodeSolver solver)
+    : graph_(graph), n_(graph.n), quasiNewton_(quasiNewtonChosen(graph, solver))
 {
     groupWeights_.assign(static_cast<std::size_t>(n_) * n_, 0);
 }
@@ -93,7 +100,7 @@ long long SdpEngine::evaluations() const
 Outcome SdpEngine::search(const Query& query, Incumbent& best, SearchControl& control)
 {
     // Each thread rounds with a seed of its own, the same in every run.
-    workers_.cover([this](unsigned slot) { return std::make_unique<Worker>(n_, roundingSeed + slot); });
+    workers_.cover([this](unsigned slot) { return std::make_unique<Worker>(n_, roundingSeed + slot, quasiNewton_); });
     query_ = &query;
     const int groups = query.groups;
     std::fill(groupWeights_.begin(), groupWeights_.begin() + static_cast<std::size_t>(groups) * groups, 0);
@@ -454,7 +461,7 @@ bool SdpEngine::branch(Worker& w, int depth)
             root.z = state.z;
             // The quasi-Newton method's smallest step suits a start this
             // close; the bundle method picks its own first step.
-            root.regulariser = quasiNewtonChosen() ? leastRegulariserTimesSquare / (static_cast<double>(m) * m) : 0.0;
+            root.regulariser = quasiNewton_ ? leastRegulariserTimesSquare / (static_cast<double>(m) * m) : 0.0;
         };
         value = w.admm->bound(m, state, -HUGE_VAL, roughEvaluations, control_);
         if (roundAdmm(w, rootRoundings)) {

@@ -33,7 +33,12 @@
 // multiplier lists keep their capacity from one search node to the next.
 class SdpEngine : public Engine {
 public:
-    explicit SdpEngine(const CutGraph& graph);
+    // The node solver: the quasi-Newton method (SemidefiniteBound), the
+    // bundle method (BundleBound), or the one SdpTuning's rule picks for
+    // the graph.
+    enum class NodeSolver { ByRule, QuasiNewton, Bundle };
+
+    explicit SdpEngine(const CutGraph& graph, NodeSolver solver = NodeSolver::ByRule);
     ~SdpEngine() override;
 
     // Whether the engine takes a graph this large: its workspace grows with
@@ -130,6 +135,7 @@ private:
 
     const CutGraph& graph_;    // read only
     int n_;                    // node count
+    bool quasiNewton_;         // the node solver is the quasi-Newton method, else the bundle method
     Contraction contraction_;  // the current query's links between groups
 
     // The search under way, shared by its threads.
