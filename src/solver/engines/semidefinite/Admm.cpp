@@ -1,5 +1,6 @@
 #include "engines/semidefinite/Admm.h"
 
+#include "engines/semidefinite/RankUpdate.h"
 #include "engines/semidefinite/SdpTuning.h"
 
 #include "numeric/LinearAlgebra.h"
@@ -71,15 +72,7 @@ bool Admm::project(int n, State& state)
         for (int i = 0; i < n; i++)
             q[i] *= f;
     }
-    if (found > 0) {
-        const double one = 1, zero = 0;
-        dsyrk_("U", "N", &n, &found, &one, vectors, &n, &zero, side, &n, 1, 1);
-        for (int j = 0; j < n; j++)
-            for (int i = 0; i < j; i++)
-                side[static_cast<std::size_t>(i) * n + j] = side[static_cast<std::size_t>(j) * n + i];
-    } else {
-        std::fill(side, side + nn, 0.0);
-    }
+    rankUpdate(n, found, 1.0, vectors, side);
     if (negative) {
         for (std::size_t k = 0; k < nn; k++)
             positive_[k] += state.X[k] / s;  // Z = V + X/s = V+

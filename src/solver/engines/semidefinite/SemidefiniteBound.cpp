@@ -1,5 +1,6 @@
 #include "engines/semidefinite/SemidefiniteBound.h"
 
+#include "engines/semidefinite/RankUpdate.h"
 #include "engines/semidefinite/SdpTuning.h"
 
 #include "numeric/LinearAlgebra.h"
@@ -90,16 +91,7 @@ double SemidefiniteBound::evaluate(int size, const State& shape, const double* x
         for (int i = 0; i < n; i++)
             scaled[i] = f * q[i];
     }
-    if (positive_ > 0) {
-        const double one = 1, zero = 0;
-        dsyrk_("U", "N", &n, &positive_, &one, scaled_.data(), &n, &zero, primal_.data(), &n, 1, 1);
-        // Column-major upper is row-major lower: mirrored to the rest.
-        for (int j = 0; j < n; j++)
-            for (int i = 0; i < j; i++)
-                primal_[static_cast<std::size_t>(i) * n + j] = primal_[static_cast<std::size_t>(j) * n + i];
-    } else {
-        std::fill(primal_.begin(), primal_.begin() + static_cast<std::size_t>(n) * n, 0.0);
-    }
+    rankUpdate(n, positive_, 1.0, scaled_.data(), primal_.data());
     // Whatever the regulariser, sum(y) + sum(z) + N lambda_max bounds the
     // relaxation too, because trace(X) = N: often the sharper of the two.
     lagrangian_ = std::min(lagrangian_, sum + n * spectrum_[n - 1]);
