@@ -7,9 +7,9 @@
 // sets the threads.
 //   maxbip-bench size FILE
 // runs the semidefinite search on the size question alone, without the
-// flag phase, and prints "count seconds visited evaluations rootbound":
-// the tree size and the root bound (before it is rounded down) of that
-// phase.
+// flag phase, and prints "count seconds visited evaluations rootbound
+// rootevaluations": the tree size, the root bound (before it is rounded
+// down) and the evaluations its root took.
 #include "Graph.h"
 #include "GraphEdges.h"
 #include "Run.h"
@@ -46,8 +46,8 @@ int sizeOnly(const Graph& loaded)
     tbb::task_arena arena(threads);
     arena.execute([&] { engine.search(query, best, control); });
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf(
-        "%d %.6f %lld %lld %.4f\n", best.value(), seconds, engine.visited(), engine.evaluations(), engine.rootBound());
+    std::printf("%d %.6f %lld %lld %.4f %lld\n", best.value(), seconds, engine.visited(), engine.evaluations(),
+        engine.rootBound(), engine.rootDecompositions());
     return 0;
 }
 

@@ -11,6 +11,7 @@ ran; then a plot of seconds against nodes.
                          [--exhaustive-cap 10] [--exhaustive-edges 40]
                          [--only PATTERN] [--skip PATTERN] [--dir DIR]
                          [--plot docs/bench.svg] [--compare] [--price]
+                         [--sdp-costs]
 
 --only and --skip take shell patterns (g05_80*) and may be given more than
 once. --threads is the all-threads column (default: every hardware thread).
@@ -27,6 +28,11 @@ combinatorial bound, the semidefinite search, the cycle search) and the
 program as it runs, on one thread and then on --threads threads, and the
 ratio of the program to the best forced engine, marked "!" over 1.3;
 --baseline BINARY adds the program of another build, timed in the same run.
+--sdp-costs adds to every semidefinite row (the g05 graphs, and rows the
+program gave to that search), for each node solver (quasi-Newton, bundle):
+the evaluations the size phase's root took, the cost of one evaluation of
+that phase in milliseconds, and the flag phase's share of a whole run with
+the engine forced; one thread.
 --dir reads instances from another folder (make_instances.py --crossover
 DIR or --mixed DIR). The one-thread rows spread over --jobs.
 
@@ -264,6 +270,42 @@ def root_columns(args, name, optimum):
     return f"{float(fields[4]) - optimum:.2f}", fields[2]
 
 
+SOLVERS = (("qn", "0"), ("bundle", "1"))  # the node solvers, by MAXBIP_SDP_SOLVER
+
+
+def sdp_cost_columns(args, name, optimum):
+    """For a semidefinite row (--sdp-costs): for each node solver, the
+    evaluations its size phase's root took, the milliseconds one evaluation
+    of that phase cost (all its work over its evaluations), and the flag
+    phase's share of the whole run with the engine forced; one thread.
+    Blanks where a run is capped or fails."""
+    cells = []
+    for _, solver in SOLVERS:
+        env = dict(os.environ, MAXBIP_THREADS="1", MAXBIP_SDP_SOLVER=solver)
+        path = os.path.join(args.dir, name)
+        try:
+            size = subprocess.run([args.binary, "size", path], capture_output=True, text=True,
+                                  timeout=args.cap, env=env).stdout.split()
+            whole = subprocess.run([args.binary, "semidefinite", path], capture_output=True, text=True,
+                                   timeout=args.cap, env=env).stdout.split()
+        except subprocess.TimeoutExpired:
+            cells += ["capped", "", ""]
+            continue
+        if len(size) < 6 or len(whole) < 2:
+            cells += ["", "", ""]
+            continue
+        if optimum is not None and (int(size[0]) != optimum or int(whole[0]) != optimum):
+            sys.exit(f"{name}: solver {solver} found {size[0]} and {whole[0]}, published optimum {optimum}")
+        seconds, evaluations, total = float(size[1]), int(size[3]), float(whole[1])
+        cells += [size[5], f"{1000 * seconds / max(evaluations, 1):.3f}",
+                  f"{100 * max(0.0, total - seconds) / total:.0f}%" if total > 0 else ""]
+    return cells
+
+
+def sdp_cost_head():
+    return "".join(f" {s + ' root ev':>14} {s + ' ms/ev':>12} {s + ' flags':>12}" for s, _ in SOLVERS)
+
+
 def table(args, optima):
     names = pick(args)
     sizes = {name: size_of(os.path.join(args.dir, name)) for name in names}
@@ -291,7 +333,7 @@ def table(args, optima):
     head = f"{args.threads} threads s"
     print(f"{'instance':<12} {'nodes':>5} {'edges':>5} {'count':>5} {'optimum':>7} {'engine':>9} "
           f"{'1 thread s':>10} {head:>11} {'speed-up':>8} {'exhaustive s':>12} {'ratio':>9} "
-          f"{'root gap':>8} {'tree':>5}")
+          f"{'root gap':>8} {'tree':>5}" + (sdp_cost_head() if args.sdp_costs else ""))
     rows = []
     for name in names:
         n, m = sizes[name]
@@ -309,11 +351,15 @@ def table(args, optima):
         gap, tree = root_columns(args, name, optimum)
         if not gap:
             gap = (one if one.bound is not None else many_).gap()
+        costs = ""
+        if args.sdp_costs and (name.startswith("g05") or "semi" in used):
+            widths = (14, 12, 12) * len(SOLVERS)
+            costs = "".join(f" {c:>{w}}" for c, w in zip(sdp_cost_columns(args, name, optimum), widths))
         print(f"{name:<12} {n:>5} {m:>5} {count if count is not None else '-':>5} "
               f"{optimum if optimum is not None else '':>7} {used:>9} {one.cell():>10} {many_.cell():>11} "
               f"{ratio(one.seconds, many_.seconds, args.cap):>8} {exhaustive:>12} "
               f"{ratio(full[1], one.seconds, args.cap) if full else '':>9} "
-              f"{gap:>8} {tree:>5}", flush=True)
+              f"{gap:>8} {tree:>5}" + costs, flush=True)
         rows.append((name, n, one.seconds, many_.seconds))
     return rows
 
@@ -424,6 +470,8 @@ def main():
     ap.add_argument("--baseline", metavar="BINARY", help="with --compare: the program of another build beside it")
     ap.add_argument("--price", action="store_true",
                     help="time the program on one thread and on its own thread count, round by round")
+    ap.add_argument("--sdp-costs", action="store_true",
+                    help="semidefinite rows: each node solver's root evaluations, cost of one, flag phase's share")
     ap.add_argument("patterns", nargs="*", help="instances by substring, as before --only")
     args = ap.parse_args()
     if args.replot:

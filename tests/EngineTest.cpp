@@ -25,7 +25,8 @@ int cutOf(const CutGraph& g, const std::vector<int>& side)
 class Engines : public RunStateTest {};
 
 // Random graphs of up to 22 nodes, half of them tied into random groups,
-// each engine on one and on four threads: the largest cut, the colouring
+// each engine (the semidefinite one with each node solver) on one and on
+// four threads: the largest cut, the colouring
 // that shows it and keeps the groups, and the two decision questions
 // around it (one cut more finds nothing and leaves no colouring).
 TEST_F(Engines, MatchBruteForceWithGroups)
@@ -44,11 +45,22 @@ TEST_F(Engines, MatchBruteForceWithGroups)
         // The cycle engine only on graphs as sparse as the race gives it:
         // its relaxation is weak on dense ones, and their trees take seconds.
         const bool sparse = 2 * static_cast<int>(g.edges.size()) <= 8 * n;
-        for (int which = 0; which < (sparse ? 3 : 2); which++)
+        // The semidefinite search with each of its node solvers.
+        const struct {
+            EngineChoice engine;
+            SdpEngine::NodeSolver solver;
+        } runs[] = {{EngineChoice::Combinatorial, SdpEngine::NodeSolver::ByRule},
+            {EngineChoice::Semidefinite, SdpEngine::NodeSolver::QuasiNewton},
+            {EngineChoice::Semidefinite, SdpEngine::NodeSolver::Bundle},
+            {EngineChoice::Cycle, SdpEngine::NodeSolver::ByRule}};
+        for (int which = 0; which < (sparse ? 4 : 3); which++)
             for (int threads : {1, 4}) {
                 SCOPED_TRACE(testing::Message()
-                    << "round " << round << " engine " << nameOf(forcedEngines[which]) << " threads " << threads);
-                auto engine = makeEngine(forcedEngines[which], g);
+                    << "round " << round << " engine " << nameOf(runs[which].engine) << " solver "
+                    << static_cast<int>(runs[which].solver) << " threads " << threads);
+                std::unique_ptr<Engine> engine = runs[which].engine == EngineChoice::Semidefinite
+                    ? std::make_unique<SdpEngine>(g, runs[which].solver)
+                    : makeEngine(runs[which].engine, g);
                 Incumbent best(n);
                 const Query all {group.data(), parity.data(), groups, INT_MAX};
                 best.reset(-1);

@@ -4,6 +4,7 @@
 #include "core/CutGraph.h"
 #include "core/Query.h"
 #include "engines/cycle/SignedGraph.h"
+#include "engines/semidefinite/TabuWalk.h"
 
 #include <random>
 #include <vector>
@@ -66,5 +67,48 @@ TEST(LocalSearch, KeepsItsValueAndReachesSmallOptima)
         explored = side;
         ASSERT_EQ(search.explore(problem, explored, improved, 2000, improved), improved) << "trial " << trial;
         ASSERT_EQ(explored, side) << "trial " << trial;
+    }
+}
+
+// The semidefinite search's walk, on the dense signed problems its search
+// nodes leave (node 0 the terminal, which stays put): it reports the value
+// of the cut it leaves, never falls below its start, reaches the optimum of
+// small problems, and stops at a target it starts at.
+TEST(LocalSearch, DenseTabuWalkReachesSmallOptima)
+{
+    std::mt19937 rng(2113);
+    TabuWalk walk(16);
+    for (int trial = 0; trial < 200; trial++) {
+        const int m = 2 + static_cast<int>(rng() % 15);
+        std::vector<int> w(static_cast<std::size_t>(m) * m, 0);
+        for (int i = 0; i < m; i++)
+            for (int j = i + 1; j < m; j++)
+                w[i * m + j] = w[j * m + i] = static_cast<int>(rng() % 10) - 4;
+        const int constant = static_cast<int>(rng() % 7);
+        auto value = [&](const std::vector<int>& x) {
+            int v = constant;
+            for (int i = 0; i < m; i++)
+                for (int j = i + 1; j < m; j++)
+                    v += x[i] != x[j] ? w[i * m + j] : 0;
+            return v;
+        };
+        int optimum = constant;
+        std::vector<int> x(m, 0);
+        for (unsigned mask = 0; mask < (1u << (m - 1)); mask++) {
+            for (int i = 1; i < m; i++)
+                x[i] = (mask >> (i - 1)) & 1;
+            optimum = std::max(optimum, value(x));
+        }
+        for (int i = 0; i < m; i++)
+            x[i] = i == 0 ? 0 : static_cast<int>(rng() & 1);
+        const int start = value(x);
+        std::vector<int> walked = x;
+        const int best = walk.walk(w.data(), m, walked.data(), start, 100 * m, 1 << 30, rng);
+        ASSERT_EQ(best, value(walked)) << "trial " << trial;
+        ASSERT_EQ(walked[0], 0) << "trial " << trial;
+        ASSERT_EQ(best, optimum) << "trial " << trial << " m " << m;
+        walked = x;
+        ASSERT_EQ(walk.walk(w.data(), m, walked.data(), start, 100 * m, start, rng), start) << "trial " << trial;
+        ASSERT_EQ(walked, x) << "trial " << trial;
     }
 }

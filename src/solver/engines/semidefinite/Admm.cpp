@@ -1,5 +1,6 @@
 #include "engines/semidefinite/Admm.h"
 
+#include "engines/semidefinite/RankUpdate.h"
 #include "engines/semidefinite/SdpTuning.h"
 
 #include "numeric/LinearAlgebra.h"
@@ -71,15 +72,7 @@ bool Admm::project(int n, State& state)
         for (int i = 0; i < n; i++)
             q[i] *= f;
     }
-    if (found > 0) {
-        const double one = 1, zero = 0;
-        dsyrk_("U", "N", &n, &found, &one, vectors, &n, &zero, side, &n, 1, 1);
-        for (int j = 0; j < n; j++)
-            for (int i = 0; i < j; i++)
-                side[static_cast<std::size_t>(i) * n + j] = side[static_cast<std::size_t>(j) * n + i];
-    } else {
-        std::fill(side, side + nn, 0.0);
-    }
+    rankUpdate(n, found, 1.0, vectors, side);
     if (negative) {
         for (std::size_t k = 0; k < nn; k++)
             positive_[k] += state.X[k] / s;  // Z = V + X/s = V+
@@ -154,11 +147,31 @@ double Admm::objective(const State& state) const
     return sum;
 }
 
-double Admm::leastEigenvalue(int n)
+double Admm::correction(int n)
 {
     std::copy(dual_.begin(), dual_.begin() + static_cast<std::size_t>(n) * n, matrix_.begin());
     evaluations_++;
-    return spectrum_.decompose(n, matrix_.data(), PartialSpectrum::Side::None) ? spectrum_.spectrum()[0] : HUGE_VAL;
+    if (!spectrum_.decompose(n, matrix_.data(), PartialSpectrum::Side::Negative))
+        return HUGE_VAL;
+    const int count = spectrum_.count();
+    if (count == 0)
+        return 0;
+    // <M-, X> for X with unit diagonal, positive semidefinite: at most N
+    // times M-'s largest eigenvalue, and at most the sum of |M-(i, j)|,
+    // because |X(i, j)| <= 1. The second is the sharper once the negative
+    // part is spread over several eigenvalues or few nodes.
+    const double* values = spectrum_.values();
+    const double* vectors = spectrum_.vectors();
+    double entries = 0;
+    for (int i = 0; i < n; i++)
+        for (int j = i; j < n; j++) {
+            double e = 0;
+            for (int k = 0; k < count; k++)
+                e -= values[k] * vectors[static_cast<std::size_t>(k) * n + i] *
+                    vectors[static_cast<std::size_t>(k) * n + j];
+            entries += (i == j ? 1 : 2) * std::fabs(e);
+        }
+    return std::min(n * -spectrum_.spectrum()[0], entries);
 }
 
 bool Admm::factor(int n, const State& state)
@@ -250,9 +263,9 @@ double Admm::bound(int size, State& state, double stopBelow, int maxEvaluations,
         // now and then to keep the bound honest.
         const bool decisive = base < stopBelow && best >= stopBelow && iteration % admmDecisiveEvery == 0;
         if (best >= stopBelow && (decisive || spent || converged || iteration % admmExactEvery == 0)) {
-            const double least = leastEigenvalue(n);
-            if (least < HUGE_VAL)
-                best = std::min(best, base + n * std::max(0.0, -least));
+            const double extra = correction(n);
+            if (extra < HUGE_VAL)
+                best = std::min(best, base + extra);
         }
         if (best < stopBelow || spent || evaluations_ >= stopAt)
             break;

@@ -34,7 +34,11 @@ class SearchControl;
 // e.y + r.z + N max(0, -mu) bounds the relaxation, because trace(X) = N.
 // Every iteration has the weaker e.y + r.z + N |M - Z|_F for nothing (Z is
 // positive semidefinite, so mu >= -|M - Z|); mu itself costs one more
-// decomposition, made only when it may decide the result.
+// decomposition, made only when it may decide the result. With M's
+// negative part M- from that decomposition, <C, X> <= e.y + r.z + <M-, X>
+// for every feasible X, and <M-, X> is at most N max(0, -mu) and at most
+// the sum of |M-(i, j)| (X's entries lie in [-1, 1]): the bound takes the
+// smaller.
 //
 // Violated inequalities are separated from X between runs of iterations.
 // The caller keeps one State per problem for warm starts (a given X, dual
@@ -86,8 +90,9 @@ private:
     double updateDual(int n, State& state);
     // e.y + r.z.
     double objective(const State& state) const;
-    // The least eigenvalue of M (dual_ is kept); HUGE_VAL on failure.
-    double leastEigenvalue(int n);
+    // What makes e.y + r.z a valid bound at M's negative part M- (dual_ is
+    // kept): the most <M-, X> can be; HUGE_VAL on failure.
+    double correction(int n);
     // Adds the inequalities X violates most and drops the slack ones
     // without weight; returns how many were added.
     int refine(int n, State& state);

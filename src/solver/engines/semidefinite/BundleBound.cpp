@@ -1,5 +1,6 @@
 #include "engines/semidefinite/BundleBound.h"
 
+#include "engines/semidefinite/RankUpdate.h"
 #include "engines/semidefinite/SdpTuning.h"
 
 #include "numeric/LinearAlgebra.h"
@@ -189,15 +190,7 @@ double BundleBound::proximalStep(int m, const std::vector<double>& centre, doubl
                     b += gi[t] * centre[t];
             linear_[i] = b;
         }
-        const double scale = 1.0 / weight, zero = 0;
-        if (free > 0) {
-            dsyrk_("U", "N", &k, &free, &scale, packed_.data(), &k, &zero, qp_.data(), &k, 1, 1);
-            for (int j = 0; j < k; j++)
-                for (int i = 0; i < j; i++)
-                    qp_[static_cast<std::size_t>(i) * k + j] = qp_[static_cast<std::size_t>(j) * k + i];
-        } else {
-            std::fill(qp_.begin(), qp_.begin() + static_cast<std::size_t>(k) * k, 0.0);
-        }
+        rankUpdate(k, free, 1.0 / weight, packed_.data(), qp_.data());
         simplexQp(k);
         if (!clampSet())
             break;

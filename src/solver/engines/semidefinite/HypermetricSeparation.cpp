@@ -13,6 +13,22 @@ namespace {
 // Pentagonal candidates grown from each seed: as many as extend() returns.
 const int ways = HypermetricSeparation::maxWays;
 
+// The four sign choices of a triangle, its first node's sign +1.
+const signed char signs[4][3] = {{1, 1, 1}, {1, 1, -1}, {1, -1, 1}, {1, -1, -1}};
+
+Hypermetric triangle(int i, int j, int k, const signed char* s)
+{
+    Hypermetric t;
+    t.size = 3;
+    t.node[0] = i;
+    t.node[1] = j;
+    t.node[2] = k;
+    t.sign[0] = s[0];
+    t.sign[1] = s[1];
+    t.sign[2] = s[2];
+    return t;
+}
+
 bool moreViolated(const std::pair<double, Hypermetric>& a, const std::pair<double, Hypermetric>& b)
 {
     return a.first > b.first;
@@ -20,7 +36,10 @@ bool moreViolated(const std::pair<double, Hypermetric>& a, const std::pair<doubl
 
 }  // namespace
 
-HypermetricSeparation::HypermetricSeparation(int maxSize) : contribution_(maxSize), inside_(maxSize, 0) {}
+HypermetricSeparation::HypermetricSeparation(int maxSize)
+    : contribution_(maxSize), inside_(maxSize, 0), tightest_(maxSize)
+{
+}
 
 int HypermetricSeparation::extend(
     int n, const double* X, const Hypermetric& cut, double value, int ways, Extension* out)
@@ -138,43 +157,73 @@ const std::vector<Hypermetric>& HypermetricSeparation::separate(
     for (auto& kind : kinds_)
         kind.clear();
     seeds_.clear();
+    violated_.clear();
     if (room <= 0 || n < 3)
         return found_;
     held_ = held;
     std::sort(held_.begin(), held_.end());
 
-    static const signed char signs[4][3] = {{1, 1, 1}, {1, 1, -1}, {1, -1, 1}, {1, -1, -1}};
+    const auto higher = [](const Triangle& a, const Triangle& b) { return a.score > b.score; };
+    // Seeds: the seedCount tightest triangles whose left-hand side is below
+    // seedBar, which starts at -1 + seedSlack and falls to the loosest seed
+    // kept once there are seedCount of them.
+    const std::size_t seedCount = static_cast<std::size_t>(std::max(seedsPerNode, 0)) * n;
+    double seedBar = -1 + seedSlack;
     for (int i = 0; i < n; i++)
         for (int j = i + 1; j < n; j++) {
             const double xij = X[static_cast<std::size_t>(i) * n + j];
+            const double* rowI = X + static_cast<std::size_t>(i) * n;
+            const double* rowJ = X + static_cast<std::size_t>(j) * n;
+            // First the least of the four left-hand sides for every k, a
+            // loop without branches over two rows; only the few triangles
+            // close to -1 are then looked at sign by sign.
             for (int k = j + 1; k < n; k++) {
-                const double xik = X[static_cast<std::size_t>(i) * n + k];
-                const double xjk = X[static_cast<std::size_t>(j) * n + k];
-                for (const auto& s : signs) {
+                const double xik = rowI[k], xjk = rowJ[k];
+                tightest_[k] =
+                    std::min(std::min(xij + xik + xjk, xij - xik - xjk), std::min(-xij + xik - xjk, -xij - xik + xjk));
+            }
+            for (int k = j + 1; k < n; k++) {
+                // A triangle matters if it is violated, or is tighter than
+                // the loosest seed kept so far.
+                if (tightest_[k] > -1 - minViolation && tightest_[k] >= seedBar)
+                    continue;
+                const double xik = rowI[k], xjk = rowJ[k];
+                for (int p = 0; p < 4; p++) {
+                    const signed char* s = signs[p];
                     double value = s[1] * xij + s[2] * xik + s[1] * s[2] * xjk;
-                    if (value > -1 + seedSlack)
-                        continue;
-                    Hypermetric t;
-                    t.size = 3;
-                    t.node[0] = i;
-                    t.node[1] = j;
-                    t.node[2] = k;
-                    t.sign[0] = s[0];
-                    t.sign[1] = s[1];
-                    t.sign[2] = s[2];
-                    seeds_.push_back({-value, t});
                     if (value < -1 - minViolation)
-                        kinds_[0].push_back({-1 - value, t});
+                        violated_.push_back({-1 - value, i, j, k, p});
+                    if (value >= seedBar || seedCount == 0)
+                        continue;
+                    // seeds_ is a heap of the seedCount tightest, the
+                    // loosest of them on top.
+                    if (seeds_.size() == seedCount) {
+                        std::pop_heap(seeds_.begin(), seeds_.end(), higher);
+                        seeds_.pop_back();
+                    }
+                    seeds_.push_back({-value, i, j, k, p});
+                    std::push_heap(seeds_.begin(), seeds_.end(), higher);
+                    if (seeds_.size() == seedCount)
+                        seedBar = -seeds_.front().score;
                 }
             }
         }
+    // Only the most violated triangles can be taken (below), however many
+    // of them are held: those alone are made inequalities.
+    const std::size_t keep = static_cast<std::size_t>(room) + held_.size();
+    if (violated_.size() > keep) {
+        std::nth_element(violated_.begin(), violated_.begin() + keep, violated_.end(), higher);
+        violated_.resize(keep);
+    }
+    for (const Triangle& t : violated_)
+        kinds_[0].push_back({t.score, triangle(t.i, t.j, t.k, signs[t.pattern])});
     // Grow from the tightest triangles.
-    const std::size_t seedCount = std::min<std::size_t>(seeds_.size(), static_cast<std::size_t>(seedsPerNode) * n);
-    std::nth_element(seeds_.begin(), seeds_.begin() + seedCount, seeds_.end(), moreViolated);
     if (n >= 5)
-        for (std::size_t s = 0; s < seedCount; s++) {
+        for (std::size_t s = 0; s < seeds_.size(); s++) {
             Extension fives[maxWays];
-            const int count = extend(n, X, seeds_[s].second, -seeds_[s].first, ways, fives);
+            const Triangle& seed = seeds_[s];
+            const int count =
+                extend(n, X, triangle(seed.i, seed.j, seed.k, signs[seed.pattern]), -seed.score, ways, fives);
             for (int k = 0; k < count; k++) {
                 Hypermetric& five = fives[k].cut;
                 double value5 = improve(n, X, five, fives[k].value);
@@ -198,7 +247,6 @@ const std::vector<Hypermetric>& HypermetricSeparation::separate(
     // Each kind in order of violation, once each, none already held. Only
     // the most violated can be taken, however many of them are held.
     for (auto& kind : kinds_) {
-        const std::size_t keep = static_cast<std::size_t>(room) + held_.size();
         if (kind.size() > keep) {
             std::nth_element(kind.begin(), kind.begin() + keep, kind.end(), moreViolated);
             kind.resize(keep);

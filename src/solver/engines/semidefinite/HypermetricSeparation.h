@@ -46,11 +46,20 @@ private:
     // returns the final left-hand side.
     double improve(int n, const double* X, Hypermetric& cut, double value);
 
-    std::vector<Candidate> kinds_[3];   // violated triangles, pentagons, heptagons
-    std::vector<Candidate> seeds_;      // tightest triangles, to grow from
+    std::vector<Candidate> kinds_[3];  // violated triangles, pentagons, heptagons
+    // A triangle found by the scan, small: on a matrix near a cut nearly
+    // every triangle is tight, and many are a little violated.
+    struct Triangle {
+        double score;  // seeds: minus its left-hand side; violated: its violation
+        int i, j, k;   // its nodes, ascending
+        int pattern;   // its signs, a row of the sign table
+    };
+    std::vector<Triangle> seeds_;       // tightest triangles, to grow from
+    std::vector<Triangle> violated_;    // violated triangles, before the most violated become kinds_[0]
     std::vector<double> contribution_;  // by node: its link to the inequality being grown
     std::vector<char> inside_;          // by node: in the inequality being grown
     std::vector<int> order_;            // nodes outside it, most linked first
+    std::vector<double> tightest_;      // by third node k: the least left-hand side of triangle (i, j, k)
     std::vector<Hypermetric> held_;     // the held inequalities, sorted
     std::vector<Hypermetric> found_;    // the result
 };

@@ -13,12 +13,18 @@ using namespace SdpTuning;
 
 namespace {
 
-// The node solver: the quasi-Newton method, which below ADMM's cold roots
-// was the faster (SdpTuning), unless MAXBIP_SDP_SOLVER=1 asks for the
-// bundle method, for side-by-side benchmarks.
-bool quasiNewtonChosen()
+// The node solver (SdpTuning): MAXBIP_SDP_SOLVER=0 or 1 forces the
+// quasi-Newton or the bundle method, for side-by-side benchmarks; else the
+// caller's choice, by default the rule.
+bool quasiNewtonChosen(const CutGraph& graph, SdpEngine::NodeSolver choice)
 {
-    return environment::number("MAXBIP_SDP_SOLVER", 0, 0, 1) == 0;
+    const int forced = environment::number("MAXBIP_SDP_SOLVER", -1, 0, 1);
+    if (forced >= 0)
+        return forced == 0;
+    if (choice != SdpEngine::NodeSolver::ByRule)
+        return choice == SdpEngine::NodeSolver::QuasiNewton;
+    const double degree = static_cast<double>(graph.adjacent.size()) / std::max(graph.n, 1);
+    return graph.n < bundleDenseFrom || degree <= admmSparseDegree;
 }
 
 // ADMM bounds a cold root (SdpTuning) unless MAXBIP_SDP_ROOT=0 leaves it
@@ -28,9 +34,9 @@ bool admmRootChosen()
     return environment::number("MAXBIP_SDP_ROOT", 1, 0, 1) == 1;
 }
 
-std::unique_ptr<NodeBound> makeNodeBound(int n)
+std::unique_ptr<NodeBound> makeNodeBound(int n, bool quasiNewton)
 {
-    if (quasiNewtonChosen())
+    if (quasiNewton)
         return std::make_unique<SemidefiniteBound>(n);
     return std::make_unique<BundleBound>(n);
 }
@@ -38,11 +44,11 @@ std::unique_ptr<NodeBound> makeNodeBound(int n)
 }  // namespace
 
 struct SdpEngine::Worker {
-    explicit Worker(int n, unsigned seed)
-        : solver(makeNodeBound(std::max(n, 1))), bound(*solver),
-          nodeBudget(quasiNewtonChosen() ? nodeEvaluations : bundleNodeEvaluations), fixed(n, -1), position(n, -1),
+    Worker(int n, unsigned seed, bool quasiNewton)
+        : solver(makeNodeBound(std::max(n, 1), quasiNewton)), bound(*solver),
+          nodeBudget(quasiNewton ? nodeEvaluations : bundleNodeEvaluations), fixed(n, -1), position(n, -1),
           weights(static_cast<std::size_t>(n) * n, 0), states(n + 1), x(n, 0), bestX(n, 0), flipGain(n, 0),
-          projection(n, 0.0), random(seed), mapTo(n, 0), mapSign(n, 1), side(n, 0)
+          projection(n, 0.0), tabu(std::max(n, 1)), random(seed), mapTo(n, 0), mapSign(n, 1), side(n, 0)
     {
         free.reserve(n);
     }
@@ -61,13 +67,15 @@ struct SdpEngine::Worker {
     std::vector<SemidefiniteBound::State> states;  // by depth: multipliers
     std::vector<int> x, bestX, flipGain;           // rounding workspace, by problem node
     std::vector<double> projection;                // by problem node
+    TabuWalk tabu;                                 // improves the best rounding, n nodes
     std::mt19937 random;                           // fixed seed per thread
     std::vector<int> mapTo, mapSign;               // remap(): old node to new node, and sign
     std::vector<int> side;                         // a colouring by node, for offers
     long long visited = 0;                         // search nodes visited
 };
 
-SdpEngine::SdpEngine(const CutGraph& graph) : graph_(graph), n_(graph.n)
+SdpEngine::SdpEngine(const CutGraph& graph, NodeSolver solver)
+    : graph_(graph), n_(graph.n), quasiNewton_(quasiNewtonChosen(graph, solver))
 {
     groupWeights_.assign(static_cast<std::size_t>(n_) * n_, 0);
 }
@@ -79,15 +87,20 @@ long long SdpEngine::visited() const
     return workers_.sum([](const Worker& w) { return w.visited; });
 }
 
+long long SdpEngine::spent(const Worker& w)
+{
+    return w.bound.evaluations() + (w.admm ? w.admm->evaluations() : 0);
+}
+
 long long SdpEngine::evaluations() const
 {
-    return workers_.sum([](const Worker& w) { return w.bound.evaluations() + (w.admm ? w.admm->evaluations() : 0); });
+    return workers_.sum([](const Worker& w) { return spent(w); });
 }
 
 Outcome SdpEngine::search(const Query& query, Incumbent& best, SearchControl& control)
 {
     // Each thread rounds with a seed of its own, the same in every run.
-    workers_.cover([this](unsigned slot) { return std::make_unique<Worker>(n_, roundingSeed + slot); });
+    workers_.cover([this](unsigned slot) { return std::make_unique<Worker>(n_, roundingSeed + slot, quasiNewton_); });
     query_ = &query;
     const int groups = query.groups;
     std::fill(groupWeights_.begin(), groupWeights_.begin() + static_cast<std::size_t>(groups) * groups, 0);
@@ -251,24 +264,26 @@ int SdpEngine::improve(Worker& w, int* x)
     }
 }
 
-bool SdpEngine::round(Worker& w, int tries)
+bool SdpEngine::round(Worker& w, int tries, int walkPerNode)
 {
-    return round(w, tries, w.bound.eigenvalues(), w.bound.eigenvectors(), w.bound.positiveCount());
+    return round(w, tries, walkPerNode, w.bound.eigenvalues(), w.bound.eigenvectors(), w.bound.positiveCount());
 }
 
 bool SdpEngine::roundAdmm(Worker& w, int tries)
 {
     if (!w.admm->factor(w.size, w.admmState))
         return false;
-    return round(w, tries, w.admm->factorValues(), w.admm->factorVectors(), w.admm->factorCount());
+    return round(
+        w, tries, rootTabuMovesPerNode, w.admm->factorValues(), w.admm->factorVectors(), w.admm->factorCount());
 }
 
-bool SdpEngine::round(Worker& w, int tries, const double* values, const double* vectors, int rank)
+bool SdpEngine::round(Worker& w, int tries, int walkPerNode, const double* values, const double* vectors, int rank)
 {
     const int m = w.size;
     if (rank == 0)
         return false;  // X = 0: nothing to round
     std::normal_distribution<double> normal(0.0, 1.0);
+    int bestValue = -1;
     for (int t = 0; t < tries; t++) {
         std::fill(w.projection.begin(), w.projection.begin() + m, 0.0);
         for (int k = 0; k < rank; k++) {
@@ -282,8 +297,15 @@ bool SdpEngine::round(Worker& w, int tries, const double* values, const double* 
         int value = improve(w, w.x.data());
         if (offer(w, w.x.data(), value))
             return true;
+        if (value > bestValue) {
+            bestValue = value;
+            std::copy(w.x.begin(), w.x.begin() + m, w.bestX.begin());
+        }
     }
-    return false;
+    // The best rounding, walked out of its local optimum.
+    const int walked =
+        w.tabu.walk(w.weights.data(), m, w.bestX.data(), bestValue, walkPerNode * m, query_->stopAt, w.random);
+    return walked > bestValue && offer(w, w.bestX.data(), walked);
 }
 
 void SdpEngine::remap(
@@ -413,9 +435,10 @@ bool SdpEngine::branch(Worker& w, int depth)
         return exactness::pruneBelow(incumbent_->value() - constant, exactness::tolerance(incumbent_->value() + 1.0));
     };
     double value;
+    const long long spentBefore = depth == 0 ? spent(w) : 0;
     if (depth == 0)
         rootBounded_ = true;
-    auto roundRoot = [&]() { return round(w, rootRoundings); };
+    auto roundRoot = [&]() { return round(w, rootRoundings, rootTabuMovesPerNode); };
     auto boundRoot = [&]() { return w.bound.bound(m, w.states[0], goal(), rootEvaluations, control_); };
     const bool admmRoot = depth == 0 && !warm_ && admmRootChosen() && m >= admmRootFrom &&
         (m < admmDenseRootBelow || averageDegree(w) <= admmSparseDegree);
@@ -438,7 +461,7 @@ bool SdpEngine::branch(Worker& w, int depth)
             root.z = state.z;
             // The quasi-Newton method's smallest step suits a start this
             // close; the bundle method picks its own first step.
-            root.regulariser = quasiNewtonChosen() ? leastRegulariserTimesSquare / (static_cast<double>(m) * m) : 0.0;
+            root.regulariser = quasiNewton_ ? leastRegulariserTimesSquare / (static_cast<double>(m) * m) : 0.0;
         };
         value = w.admm->bound(m, state, -HUGE_VAL, roughEvaluations, control_);
         if (roundAdmm(w, rootRoundings)) {
@@ -453,7 +476,7 @@ bool SdpEngine::branch(Worker& w, int depth)
         // A rough first pass gives the roundings a matrix to work from, so
         // that the rest of the bound aims at a real cut.
         value = w.bound.bound(m, w.states[0], -HUGE_VAL, roughEvaluations, control_);
-        if (round(w, rootRoundings))
+        if (round(w, rootRoundings, rootTabuMovesPerNode))
             return true;
         value = std::min(value, boundRoot());
         value = tightenRoot(value, prunes, roundRoot, boundRoot);
@@ -462,9 +485,11 @@ bool SdpEngine::branch(Worker& w, int depth)
         value = tightenRoot(value, prunes, roundRoot, boundRoot);
     } else {
         value = w.bound.bound(m, w.states[depth], goal(), w.nodeBudget, control_);
-        if (!prunes(value) && round(w, nodeRoundings))
+        if (!prunes(value) && round(w, nodeRoundings, nodeTabuMovesPerNode))
             return true;
     }
+    if (depth == 0)
+        rootDecompositions_ = spent(w) - spentBefore;
     if (depth == 0 && everyNodeFree_ && rootBound_ == noBound)
         rootBound_ = constant + value;
     if (depth == 0 && query_->groups == n_)

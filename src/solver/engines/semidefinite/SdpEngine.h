@@ -6,6 +6,7 @@
 #include "engines/Engine.h"
 #include "engines/semidefinite/SdpTuning.h"
 #include "engines/semidefinite/SemidefiniteBound.h"
+#include "engines/semidefinite/TabuWalk.h"
 #include "parallel/SearchEnd.h"
 #include "parallel/TaskTree.h"
 #include "parallel/WorkerPool.h"
@@ -32,7 +33,12 @@
 // multiplier lists keep their capacity from one search node to the next.
 class SdpEngine : public Engine {
 public:
-    explicit SdpEngine(const CutGraph& graph);
+    // The node solver: the quasi-Newton method (SemidefiniteBound), the
+    // bundle method (BundleBound), or the one SdpTuning's rule picks for
+    // the graph.
+    enum class NodeSolver { ByRule, QuasiNewton, Bundle };
+
+    explicit SdpEngine(const CutGraph& graph, NodeSolver solver = NodeSolver::ByRule);
     ~SdpEngine() override;
 
     // Whether the engine takes a graph this large: its workspace grows with
@@ -44,6 +50,9 @@ public:
     long long evaluations() const override;
     const char* name() const override { return "semidefinite"; }
     double rootBound() const override { return rootBound_; }
+    // Evaluations (eigenvalue decompositions) the last search's root took,
+    // its roundings' included.
+    long long rootDecompositions() const { return rootDecompositions_; }
 
 private:
     static const int maxNodes = 400;  // see fits()
@@ -98,12 +107,14 @@ private:
     // Best cut of a small problem by trying every colouring of its free nodes.
     bool enumerate(Worker& w);
     // Hyperplane roundings of the relaxation at the current node, each
-    // improved by single flips; returns true when the search may stop.
-    bool round(Worker& w, int tries);
+    // improved by single flips, the best of them then by a tabu walk of
+    // walkPerNode flips per problem node; returns true when the search may
+    // stop.
+    bool round(Worker& w, int tries, int walkPerNode);
     // The same from ADMM's matrix at the root, and from any factor X =
     // sum values[k] q_k q_k^T of rank vectors q_k (w.size entries each).
     bool roundAdmm(Worker& w, int tries);
-    bool round(Worker& w, int tries, const double* values, const double* vectors, int rank);
+    bool round(Worker& w, int tries, int walkPerNode, const double* values, const double* vectors, int rank);
     // x (by problem node, 0 or 1, x[0] the terminal's side) as a cut;
     // offers it to the incumbent. Returns true when the search may stop.
     bool offer(Worker& w, const int* x, int value);
@@ -117,11 +128,14 @@ private:
     // Starts w's root state from a saved root whose groups the new ones
     // only merge; returns false (nothing done) when there is none.
     bool inheritRoot(Worker& w, const Query& query);
+    // w's evaluations so far, both solvers'.
+    static long long spent(const Worker& w);
     // Whether the search should end: stopAt reached, or a stop from outside.
     bool ending();
 
     const CutGraph& graph_;    // read only
     int n_;                    // node count
+    bool quasiNewton_;         // the node solver is the quasi-Newton method, else the bundle method
     Contraction contraction_;  // the current query's links between groups
 
     // The search under way, shared by its threads.
@@ -131,11 +145,12 @@ private:
     Incumbent* incumbent_ = nullptr;
     SearchControl* control_ = nullptr;
     TaskTree* tree_ = nullptr;
-    SearchEnd end_;               // stopAt reached or stopped from outside
-    bool warm_ = false;           // the search inherited its root
-    bool rootBounded_ = false;    // the search bounded its root
-    bool everyNodeFree_ = false;  // the search ties no nodes
-    double rootBound_ = noBound;  // see rootBound()
+    SearchEnd end_;                     // stopAt reached or stopped from outside
+    bool warm_ = false;                 // the search inherited its root
+    bool rootBounded_ = false;          // the search bounded its root
+    bool everyNodeFree_ = false;        // the search ties no nodes
+    double rootBound_ = noBound;        // see rootBound()
+    long long rootDecompositions_ = 0;  // see rootDecompositions()
 
     // A bounded root, with the query it bounded.
     struct SavedRoot {

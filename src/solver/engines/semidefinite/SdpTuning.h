@@ -22,6 +22,8 @@ constexpr int enumerateUpTo = 10;
 // keep gaining up to about 10000, and most then close at the root.
 constexpr int rootEvaluations = 1500;
 constexpr int rootMaxEvaluations = 10000;
+// A drop of 0.5 instead saved g05_100.4 1471 of 13,485 evaluations and
+// cost g05_100.2 1487 more of 35,939 (g05_80.0 7059 against 7251).
 constexpr double rootUsefulDrop = 0.2;
 // A cold root of this many nodes or more is bounded by ADMM (Admm) in the
 // same schedule, and the search below continues from its multipliers with
@@ -54,7 +56,13 @@ constexpr int admmRootFrom = 40;
 constexpr int admmDenseRootBelow = 100;
 constexpr double admmSparseDegree = 10;
 // Below the root (size phase, one thread): 600 took g05_80.9 41 s and 137
-// nodes, 1200 29 s and 29 nodes, 2500 37 s and 15 nodes.
+// nodes, 1200 29 s and 29 nodes, 2500 37 s and 15 nodes; with the tabu
+// walk, g05_100.2 took 31 nodes and 35,754 evaluations at 1200, 19 and
+// 32,006 at 2000, 57 and 44,540 at 800, in about the same time. A node
+// that also stops once the pace of its last three rounds at the least
+// regulariser would not reach the aim within the budget branches sooner,
+// and the trees grew (g05_100.0 117 nodes, 157 s without, 319 nodes,
+// 212 s with), so every node spends its budget.
 constexpr int nodeEvaluations = 1200;
 // The same for the bundle method, in interior-point iterations: g05_60.4,
 // g05_60.9 and g05_80.2's size phases took 18,010 of them in all at 250,
@@ -77,6 +85,15 @@ constexpr int bundleNodeEvaluations = 500;
 // on g05_60.6 (10 s against 3.5 s) and g05_60.5 (3 s against 1.6 s),
 // which ADMM's root leaves to a larger tree, but wins more on g05_60.4,
 // .9 and gnp56.
+// The rule between them: the bundle method on dense graphs (more than
+// admmSparseDegree links a node) of bundleDenseFrom nodes or more, whose
+// cold root is not ADMM's (admmDenseRootBelow); the quasi-Newton method
+// elsewhere. Size phase, one thread, quasi-Newton against bundle:
+// g05_100.0 138.7 s (123 nodes) against 89.5 s (157 nodes),
+// g05_100.2 43.0 s (31 nodes) against 28.9 s (49 nodes), g05_100.4
+// 21.3 s (5) against 14.6 s (19); below the ADMM root the quasi-Newton
+// method keeps g05_80.0 7.4 s (5) against 10.5 s (13).
+constexpr int bundleDenseFrom = admmDenseRootBelow;
 // A flag decision inherits the root its last constraint was added to only
 // while it has at least this share of that root's groups: further down,
 // merged multipliers start worse than a cold start (g05_60.1 took 2.9 s in
@@ -95,6 +112,20 @@ constexpr int roughEvaluations = 60;
 // Hyperplane roundings per search node.
 constexpr int rootRoundings = 20;
 constexpr int nodeRoundings = 2;
+// After the roundings, a tabu walk (TabuWalk) from the best of them, of
+// this many flips per problem node at the root and below it; each flipped
+// node stays put for tabuTenureBase + m / tabuNodesPerTenure steps, plus up
+// to tabuTenureNoise - 1 at random. The roundings alone left g05_60.1, .3,
+// .5, .6 and .8 a point below the optimum at the root, whose bound then ran
+// its whole budget aiming a point too low (or branched: g05_60.6 6 nodes);
+// with the walk the ten size phases (maxbip-bench size, one thread) took
+// 4.1 s against 13.9 s, g05_60.6 0.39 s against 5.3 s, and the ten whole
+// runs with the engine forced 11.1 s against 21.0 s.
+constexpr int rootTabuMovesPerNode = 50;
+constexpr int nodeTabuMovesPerNode = 10;
+constexpr int tabuTenureBase = 5;
+constexpr int tabuNodesPerTenure = 10;
+constexpr int tabuTenureNoise = 5;
 // Thread slot s rounds from seed roundingSeed + s, so that every run of one
 // search draws the same hyperplanes; the counts quoted in this table were
 // all measured with this seed.

@@ -1,5 +1,6 @@
 #include "engines/semidefinite/SemidefiniteBound.h"
 
+#include "engines/semidefinite/RankUpdate.h"
 #include "engines/semidefinite/SdpTuning.h"
 
 #include "numeric/LinearAlgebra.h"
@@ -17,7 +18,7 @@ SemidefiniteBound::SemidefiniteBound(int maxSize)
       matrix_(static_cast<std::size_t>(maxSize_) * maxSize_), values_(maxSize_),
       vectors_(static_cast<std::size_t>(maxSize_) * maxSize_), diagonal_(maxSize_), offDiagonal_(maxSize_),
       tau_(maxSize_), spectrum_(maxSize_), scratch_(maxSize_), block_(maxSize_), failed_(maxSize_),
-      primal_(static_cast<std::size_t>(maxSize_) * maxSize_),
+      primal_(static_cast<std::size_t>(maxSize_) * maxSize_), scaled_(static_cast<std::size_t>(maxSize_) * maxSize_),
       work_(lapackWorkPerNode * static_cast<std::size_t>(maxSize_)),
       iwork_(lapackIntegerWorkPerNode * static_cast<std::size_t>(maxSize_)),
       quasiNewton_(static_cast<std::size_t>(maxSize_ + maxCuts_)), separation_(maxSize_)
@@ -75,25 +76,22 @@ double SemidefiniteBound::evaluate(int size, const State& shape, const double* x
     if (info != 0)
         return HUGE_VAL;  // no bound from this point
 
-    // The positive part of the dual matrix, scaled, is the primal matrix.
+    // The positive part of the dual matrix, scaled, is the primal matrix:
+    // X = sum (lambda / a) q q^T, one symmetric rank-k update of the
+    // vectors scaled by sqrt(lambda / a) (copies: the vectors themselves
+    // are kept for rounding).
     const double a = regulariser_;
     double squares = 0;
-    std::fill(primal_.begin(), primal_.begin() + static_cast<std::size_t>(n) * n, 0.0);
     for (int k = 0; k < positive_; k++) {
-        double lambda = values_[k];
+        const double lambda = values_[k];
         squares += lambda * lambda;
+        const double f = std::sqrt(lambda / a);
         const double* q = &vectors_[static_cast<std::size_t>(k) * n];
-        for (int i = 0; i < n; i++) {
-            double f = lambda * q[i] / a;
-            double* row = &primal_[static_cast<std::size_t>(i) * n];
-            for (int j = i; j < n; j++)
-                row[j] += f * q[j];
-        }
+        double* scaled = &scaled_[static_cast<std::size_t>(k) * n];
+        for (int i = 0; i < n; i++)
+            scaled[i] = f * q[i];
     }
-    // Built on and above the diagonal, then mirrored.
-    for (int i = 0; i < n; i++)
-        for (int j = i + 1; j < n; j++)
-            primal_[static_cast<std::size_t>(j) * n + i] = primal_[static_cast<std::size_t>(i) * n + j];
+    rankUpdate(n, positive_, 1.0, scaled_.data(), primal_.data());
     // Whatever the regulariser, sum(y) + sum(z) + N lambda_max bounds the
     // relaxation too, because trace(X) = N: often the sharper of the two.
     lagrangian_ = std::min(lagrangian_, sum + n * spectrum_[n - 1]);

@@ -89,6 +89,7 @@ private:
     std::vector<int> failed_;           // LAPACK: vectors that did not converge
     int positive_ = 0;                  // how many eigenvalues are positive
     std::vector<double> primal_;        // X = (dual matrix)_+ / a
+    std::vector<double> scaled_;        // the positive eigenvectors, each times sqrt(lambda / a)
     std::vector<double> work_;          // LAPACK workspace
     std::vector<int> iwork_;            // LAPACK integer workspace
     QuasiNewton quasiNewton_;           // minimises the dual, with its workspace
