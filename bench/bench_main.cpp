@@ -10,6 +10,10 @@
 // flag phase, and prints "count seconds visited evaluations rootbound
 // rootevaluations": the tree size, the root bound (before it is rounded
 // down) and the evaluations its root took.
+//   maxbip-bench phases FILE
+// runs the solver as the program does and prints "count seconds
+// sizeseconds flagseconds decisions engine": where the time went, the size
+// against the flag line, and how many flag decisions an engine searched.
 #include "Graph.h"
 #include "GraphEdges.h"
 #include "Run.h"
@@ -51,14 +55,27 @@ int sizeOnly(const Graph& loaded)
     return 0;
 }
 
+int phases(const Graph& loaded)
+{
+    SolverOptions options;
+    options.progress = false;
+    const auto start = std::chrono::steady_clock::now();
+    const SolverResult result = Solver(edgesOf(loaded), options).solve();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%d %.6f %.6f %.6f %d %s\n", result.count, seconds, result.sizeSeconds, seconds - result.sizeSeconds,
+        result.decisions, result.engine);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const std::string engine = argc == 3 ? argv[1] : "";
     if (engine != "colouring" && engine != "semidefinite" && engine != "combinatorial" && engine != "cycle" &&
-        engine != "exhaustive" && engine != "size") {
-        std::fprintf(stderr, "usage: maxbip-bench colouring|semidefinite|combinatorial|cycle|exhaustive|size FILE\n");
+        engine != "exhaustive" && engine != "size" && engine != "phases") {
+        std::fprintf(
+            stderr, "usage: maxbip-bench colouring|semidefinite|combinatorial|cycle|exhaustive|size|phases FILE\n");
         return 2;
     }
     graph = new Graph();
@@ -69,6 +86,8 @@ int main(int argc, char** argv)
     }
     if (engine == "size")
         return sizeOnly(*graph);
+    if (engine == "phases")
+        return phases(*graph);
     createRunState();
     long long visited = 0, evaluations = 0;
     double rootBound = -1;

@@ -2,6 +2,7 @@
 
 #include "cluster/Cluster.h"
 #include "core/Blocks.h"
+#include "core/FreeFlip.h"
 #include "core/ParityGroups.h"
 #include "engines/EngineRace.h"
 #include "engines/colouring/ColouringEngine.h"
@@ -97,6 +98,10 @@ const auto rootPoll = std::chrono::milliseconds(2);
 // every thread: most flag decisions end sooner, and on a thread of its own
 // a search pays for no tasks and no waking of threads.
 const auto inlineSlice = std::chrono::milliseconds(20);
+// A flag decision first looks for its cut by a local search from the
+// largest cut in hand: single flips and passes, then a tabu walk of this
+// many moves per group.
+const int nearbyMoves = 10;
 // Longer time limits are no limit: the deadline would overflow the clock.
 const double longestLimit = 1e9;
 
@@ -516,6 +521,8 @@ SolverResult Solver::solveBlocks()
         result.count += answer.count;
         result.visited += answer.visited;
         result.evaluations += answer.evaluations;
+        result.sizeSeconds += answer.sizeSeconds;
+        result.decisions += answer.decisions;
         if (answer.rootBound < 0)
             bounded = false;
         above += answer.rootBound - answer.count;
@@ -544,6 +551,7 @@ SolverResult Solver::solveBlocks()
                                                                      : semidefinite(),
             result.count, side, &forced);
         result.optimal = !stopped_;
+        result.decisions += decisions_;
     }
     return result;
 }
@@ -592,9 +600,12 @@ SolverResult Solver::solveBlock()
         stopped_ = true;
         return unfinished(false);
     }
+    const Clock::time_point sizeStart = Clock::now();
     Engine& engine = solveSize();
+    result.sizeSeconds = std::chrono::duration<double>(Clock::now() - sizeStart).count();
     if (stopped_) {
         result = unfinished(true);
+        result.sizeSeconds = std::chrono::duration<double>(Clock::now() - sizeStart).count();
         addCounters(result);
         return result;
     }
@@ -629,6 +640,28 @@ SolverResult Solver::solveBlock()
         // is kept without a search.
         ParityGroups choices(n);
         std::vector<int> group, parity;
+        // What every largest cut meeting the choices gives an edge, the
+        // choices may say at once: the set of those cuts stays as it is, and
+        // each later decision is smaller. The size's root LP shows it of
+        // every largest cut, each decision's root LP of those that meet the
+        // choices so far, which later choices only narrow. On a cluster the
+        // engines' LPs differ by rank, and the ranks go through the same
+        // questions: only the decisions themselves tie nodes there.
+        const bool fixing = cycle_ && cluster::single();
+        // The semidefinite root's dual point shows as much, less often, at
+        // the price of an eigenvalue decomposition of the groups' matrix:
+        // each question it settles is one its engine need not search.
+        const bool dualFixing = &engine == semidefinite_.get() && cluster::single();
+        auto implied = [&](const std::vector<signed char>& fixed, int from) {
+            for (int f = from; f < static_cast<int>(fixed.size()); f++) {
+                const int a = graph_.edges[f].u, b = graph_.edges[f].v;
+                if (fixed[f] >= 0 && a != b && !choices.together(a, b))
+                    choices.unite(a, b, fixed[f]);
+            }
+        };
+        if (fixing)
+            implied(cycle_->fixedEdges(best), 0);
+        FreeFlip moves(graph_);
         for (int e = 0; e < m; e++) {
             progress_.flagPhase(e, m);
             int u = graph_.edges[e].u, v = graph_.edges[e].v;
@@ -636,14 +669,26 @@ SolverResult Solver::solveBlock()
             // decided by the choices already made.
             if (u == v || choices.together(u, v))
                 continue;
+            // Groups of nodes that change side at no cost give another
+            // largest cut meeting the choices, which may keep this edge.
+            if (side[u] == side[v])
+                moves.separate(group, choices.number(group, parity), side, u, v);
+            if (side[u] == side[v] && dualFixing) {
+                const int groups = choices.number(group, parity);
+                implied(semidefinite_->fixedEdges(Query {group.data(), parity.data(), groups, best}, best), e);
+                if (choices.together(u, v))
+                    continue;
+            }
             int linked = choices.unite(u, v, 1);
             if (side[u] != side[v])
                 continue;
-            decide(engine, choices, best, group, parity);
+            decide(engine, choices, best, group, parity, side);
             if (stopped_)
                 break;
             if (decision_.found()) {
                 side = decision_.side();
+                if (fixing && &engine == cycle_.get())
+                    implied(cycle_->lastFixedEdges(best), e + 1);
                 continue;
             }
             // No largest cut keeps this edge: its ends go to one side.
@@ -665,9 +710,11 @@ SolverResult Solver::solveBlock()
 
 void Solver::addCounters(SolverResult& result) const
 {
+    result.decisions += decisions_;
     if (cycle_ && cycle_->rootBound() != Engine::noBound)
         result.rootBound = cycle_->rootBound();
-    for (const Engine* e : {combinatorial_.get(), semidefinite_.get(), static_cast<Engine*>(cycle_.get())})
+    for (const Engine* e :
+        {combinatorial_.get(), static_cast<Engine*>(semidefinite_.get()), static_cast<Engine*>(cycle_.get())})
         if (e) {
             result.visited += e->visited();
             result.evaluations += e->evaluations();
@@ -709,12 +756,45 @@ EngineChoice Solver::sideEngine() const
     return SdpEngine::fits(graph_) ? EngineChoice::Semidefinite : EngineChoice::Combinatorial;
 }
 
-void Solver::decide(
-    Engine& engine, const ParityGroups& choices, int best, std::vector<int>& group, std::vector<int>& parity)
+bool Solver::nearby(const Query& query, const std::vector<int>& side, int best)
+{
+    // Without merges every group that outlives the reduction is a node of
+    // the problem, and lifting its cut places the others at no loss.
+    nearbyProblem_.build(graph_, query, false);
+    // Each group at the side its first member has in side, which moves the
+    // rest of the group that the last choice joined to it.
+    std::vector<int>& at = nearbySide_;
+    at.assign(query.groups, -1);
+    for (int v = 0; v < graph_.n; v++)
+        if (at[query.group[v]] < 0)
+            at[query.group[v]] = side[v] ^ query.parity[v];
+    std::vector<int>& reduced = nearbyReduced_;
+    reduced.resize(static_cast<std::size_t>(nearbyProblem_.nodes));
+    for (int r = 0; r < nearbyProblem_.nodes; r++)
+        reduced[r] = at[nearbyProblem_.groupOf[r]];
+    int value = nearbySearch_.improve(nearbyProblem_, reduced);
+    if (value < best)
+        value = nearbySearch_.explore(
+            nearbyProblem_, reduced, value, nearbyMoves * static_cast<long long>(nearbyProblem_.nodes), best);
+    if (value < best)
+        return false;
+    nearbyProblem_.lift(reduced.data(), at.data());
+    std::vector<int> cut(graph_.n);
+    for (int v = 0; v < graph_.n; v++)
+        cut[v] = at[query.group[v]] ^ query.parity[v];
+    decision_.offer(value, cut.data());
+    return true;
+}
+
+void Solver::decide(Engine& engine, const ParityGroups& choices, int best, std::vector<int>& group,
+    std::vector<int>& parity, const std::vector<int>& side)
 {
     const int groups = choices.number(group, parity);
     const Query query {group.data(), parity.data(), groups, best};
     decision_.reset(best - 1);
+    if (&engine == semidefinite_.get() && nearby(query, side, best))
+        return;
+    decisions_++;
     if (!cluster::onLeader(decision_, [&] { return runAlone(engine, query, decision_, cluster::firstLook()); }))
         cluster::solve(graph_, query, decision_, [&](const Query& part, Incumbent& found, Interrupt& interrupt) {
             return runAlone(engine, part, found, std::chrono::milliseconds(0), &interrupt) ? 0 : -1;
@@ -768,7 +848,7 @@ std::vector<char> Solver::leastSides(Engine& engine, int best, std::vector<int> 
         }
         if (moved)
             continue;
-        decide(engine, choices, best, group, parity);
+        decide(engine, choices, best, group, parity, side);
         if (stopped_)
             break;
         if (decision_.found()) {

@@ -5,6 +5,8 @@
 #include "core/Incumbent.h"
 #include "core/ParityGroups.h"
 #include "engines/Engine.h"
+#include "engines/cycle/LocalSearch.h"
+#include "engines/cycle/SignedGraph.h"
 #include "parallel/Arenas.h"
 #include "parallel/Interrupt.h"
 #include "parallel/Progress.h"
@@ -15,6 +17,7 @@
 #include <vector>
 
 class CycleEngine;
+class SdpEngine;
 
 // Which engine answers: the race picks per graph; the others force one
 // (tests and benchmarks).
@@ -46,7 +49,9 @@ struct SolverResult {
     // then a bipartite subgraph found by then (a largest one if the flag
     // phase was reached, though not the greatest flag line).
     bool optimal = true;
-    long long bound = 0;  // the best upper bound known on the size; count when optimal
+    long long bound = 0;     // the best upper bound known on the size; count when optimal
+    double sizeSeconds = 0;  // spent on the size, over every block; the rest went to the flag line
+    int decisions = 0;       // flag or side decisions that an engine searched
 };
 
 // The exact answer for one graph, on every thread allowed:
@@ -103,8 +108,12 @@ private:
     // value best meets choices. Leaves the answer in decision_ (found, with
     // such a cut) unless the run stopped first; group and parity are
     // scratch.
-    void decide(
-        Engine& engine, const ParityGroups& choices, int best, std::vector<int>& group, std::vector<int>& parity);
+    void decide(Engine& engine, const ParityGroups& choices, int best, std::vector<int>& group,
+        std::vector<int>& parity, const std::vector<int>& side);
+    // Whether a cut of value best meeting query lies within reach of side,
+    // a largest cut that meets every group of query but the last one
+    // joined: the local search from it. Leaves such a cut in decision_.
+    bool nearby(const Query& query, const std::vector<int>& side, int best);
     // The engine that answered a block, by its name, as a choice for the
     // whole graph.
     EngineChoice kindOf(const char* name) const;
@@ -166,7 +175,7 @@ private:
     Clock::time_point deadline_;  // when the time limit ends the run
     bool stopped_ = false;        // a search ended at the deadline without a proof
     std::unique_ptr<Engine> combinatorial_;
-    std::unique_ptr<Engine> semidefinite_;
+    std::unique_ptr<SdpEngine> semidefinite_;
     std::unique_ptr<CycleEngine> cycle_;
     Incumbent best_;                     // largest cut of the size phase
     Incumbent decision_;                 // the flag phase's current question
@@ -174,6 +183,11 @@ private:
     Arenas& arenas_;                     // made once per run, lent to the blocks
     bool startInline_ = true;            // the next search starts on the calling thread alone
     bool sizeOnly_ = false;              // a block of a run for sides: its size and one largest cut
+    int decisions_ = 0;                  // decisions an engine searched
+    SignedGraph nearbyProblem_;          // nearby(): the query's problem
+    std::vector<int> nearbySide_;        // nearby(): a cut of it, by group
+    std::vector<int> nearbyReduced_;     // nearby(): the same cut, by node of the reduced problem
+    LocalSearch nearbySearch_;           // nearby(): improves that cut
     // Declared last, as it reads the incumbents: the status line, made by
     // the solver of the whole graph, stopped once at the end of its solve(),
     // and lent to those of its blocks and to every search.

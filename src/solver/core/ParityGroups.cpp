@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-ParityGroups::ParityGroups(int n) : parent_(n), parity_(n, 0), label_(n, -1)
+ParityGroups::ParityGroups(int n) : parent_(n), parity_(n, 0), size_(n, 1), label_(n, -1)
 {
     for (int v = 0; v < n; v++)
         parent_[v] = v;
@@ -28,13 +28,17 @@ int ParityGroups::unite(int a, int b, int parity)
 {
     int pa, pb;
     int ra = find(a, pa), rb = find(b, pb);
+    if (size_[ra] > size_[rb])
+        std::swap(ra, rb);
     parent_[ra] = rb;
+    size_[rb] += size_[ra];
     parity_[ra] = pa ^ pb ^ parity;
     return ra;
 }
 
 void ParityGroups::undo(int linked)
 {
+    size_[parent_[linked]] -= size_[linked];
     parent_[linked] = linked;
     parity_[linked] = 0;
 }

@@ -13,6 +13,7 @@ void Reduction::reduce(int nodes, const std::vector<Edge>& edges, bool merge)
     rank_.clear();
     spare_.clear();
     steps_.clear();
+    merges_ = 0;
     head_.assign(nodes, -1);
     degree_.assign(nodes, 0);
     alive_.assign(nodes, 1);
@@ -230,6 +231,7 @@ void Reduction::mergeInto(int x, int u, int parity)
         s = after;
     }
     steps_.push_back({Kind::Merge, x, u, -1, parity, 0});
+    merges_++;
     alive_[x] = 0;
     touch(u);
 }

@@ -41,6 +41,9 @@ public:
     // largest cut. The absolute weights must add up to an int.
     void reduce(int nodes, const std::vector<Edge>& edges, bool merge);
 
+    // How many merges the last reduce() made: with any, the reduced problem
+    // keeps only some largest cut.
+    int merges() const { return merges_; }
     // The reduced problem's node count.
     int nodes() const { return static_cast<int>(original_.size()); }
     // What every cut of the reduced problem adds to its own value.
@@ -96,6 +99,7 @@ private:
     std::vector<char> queued_;               // by node: in work_
     std::vector<int> work_;                  // nodes whose edges changed since they were last tried
     std::vector<Step> steps_;                // the reductions made, in order
+    int merges_ = 0;                         // the Merge steps among them
     std::vector<unsigned long long> key_;    // mergeTwins(): by node, a hash of its list
     std::vector<int> order_;                 // mergeTwins(): the nodes with a list, by key
     std::vector<int> listStart_;             // mergeTwins(): by node, where its list starts in list_

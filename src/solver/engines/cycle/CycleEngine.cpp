@@ -59,6 +59,7 @@ struct CycleEngine::Worker {
     std::vector<std::pair<int, int>> fixed;  // (column, value) of the branchings above
     std::vector<int> groupSide;              // a colouring by group, for offers
     std::vector<int> side;                   // a colouring by node, for offers
+    double upper = Engine::noBound;          // the last LP's bound, its constant included, with lp's reduced costs
     long long visited = 0;                   // search nodes
     long long solves = 0;                    // LP solves
 };
@@ -123,6 +124,8 @@ Outcome CycleEngine::search(const Query& query, Incumbent& best, SearchControl& 
     for (int v = 0; v < n; v++)
         member_[fill[query.group[v]]++] = v;
     lastRootBound_ = noBound;
+    lastUpper_ = noBound;
+    lastReduced_.clear();
     if (best.value() < query.stopAt) {
         Worker& root = workers_.current();
         // The inherited rows may add columns: before the LP takes them.
@@ -130,6 +133,7 @@ Outcome CycleEngine::search(const Query& query, Incumbent& best, SearchControl& 
         if (!everyNodeFree_)
             inheritedCuts(root.fresh);
         root.lp.load(problem_);
+        root.upper = noBound;
         root.fixed.clear();
         root.lp.add(root.fresh);
         TaskTree tree(control, true);
@@ -202,31 +206,66 @@ void CycleEngine::keepRoot(const Worker& w)
     // Only the rows that hold the root's point: the flag phase loads them
     // into each of its many LPs, where slack ones only cost pivots.
     rootCuts_ = w.lp.tightCuts(tuning::keepSlack);
-    // The last LP's bound and reduced costs belong together: each holds for
-    // the root as it stands, whatever the rounds before it gave.
-    rootUpper_ = problem_.constant + w.lp.upperBound();
-    // A graph edge with no column of its own gets no reduced cost.
-    rootReduced_.assign(problem_.columnOf.size(), 0.0);
-    for (std::size_t e = 0; e < problem_.columnOf.size(); e++)
-        if (problem_.columnOf[e] >= 0) {
-            const double r = w.lp.reducedCost(problem_.columnOf[e]);
-            rootReduced_[e] = problem_.flipOf[e] ? -r : r;
-        }
+    rootUpper_ = lastUpper_;
+    rootReduced_ = lastReduced_;
 }
+
+void CycleEngine::keepLastRoot(const Worker& w)
+{
+    // The last LP's bound and reduced costs belong together: each holds for
+    // the root as it stands, whatever the rounds before it gave. A root
+    // stopped before its first bound has neither.
+    lastUpper_ = w.upper;
+    lastReduced_.clear();
+    // A problem with merges keeps only some largest cut: its reduced costs
+    // say nothing of the others.
+    if (w.upper == noBound || problem_.reduction.merges() > 0)
+        return;
+    lastReduced_.assign(problem_.columnOf.size(), 0.0);
+    for (std::size_t e = 0; e < problem_.columnOf.size(); e++) {
+        const int column = problem_.columnOf[e];
+        // An edge whose ends' parities differ is cut exactly when its
+        // column is not.
+        if (column >= 0)
+            lastReduced_[e] = problem_.flipOf[e] ? -w.lp.reducedCost(column) : w.lp.reducedCost(column);
+    }
+}
+
+namespace {
+
+// What an LP of bound upper (its constant included) whose reduced costs by
+// graph edge are reduced shows of every cut of value best or more: see
+// CycleEngine::fixedEdges().
+std::vector<signed char> fixings(double upper, const std::vector<double>& reduced, int best)
+{
+    std::vector<signed char> fixed;
+    if (reduced.empty())
+        return fixed;
+    fixed.assign(reduced.size(), -1);
+    for (std::size_t e = 0; e < reduced.size(); e++) {
+        const double r = reduced[e];
+        // Cutting e is worth r at the root: the other choice lowers the
+        // bound by |r|, and below best no cut of value best is left.
+        if (r != 0 && exactness::prunes(upper - std::fabs(r), best - 1))
+            fixed[e] = r > 0 ? 1 : 0;
+    }
+    return fixed;
+}
+
+}  // namespace
 
 std::vector<signed char> CycleEngine::fixedEdges(int best) const
 {
-    std::vector<signed char> fixed;
-    if (rootReduced_.empty())
-        return fixed;
-    fixed.assign(rootReduced_.size(), -1);
-    for (std::size_t e = 0; e < rootReduced_.size(); e++) {
-        const double r = rootReduced_[e];
-        // Cutting e is worth r at the root: the other choice lowers the
-        // bound by |r|, and below best no cut of value best is left.
-        if (r != 0 && exactness::prunes(rootUpper_ - std::fabs(r), best - 1))
-            fixed[e] = r > 0 ? 1 : 0;
-    }
+    return fixings(rootUpper_, rootReduced_, best);
+}
+
+std::vector<signed char> CycleEngine::lastFixedEdges(int best) const
+{
+    std::vector<signed char> fixed = fixings(lastUpper_, lastReduced_, best);
+    // The query's groups decide the edges inside them.
+    for (std::size_t e = 0; e < fixed.size(); e++)
+        if (problem_.columnOf[e] == SignedGraph::inside && graph_.edges[e].u != graph_.edges[e].v)
+            fixed[e] = problem_.flipOf[e];
     return fixed;
 }
 
@@ -311,7 +350,8 @@ CycleEngine::Bounded CycleEngine::bound(Worker& w, int depth, double& value, int
             return Bounded::Pruned;
         // Each round's bound holds for the node: keep the least.
         const double previous = value;
-        value = std::min(value, constant + w.lp.upperBound());
+        w.upper = constant + w.lp.upperBound();
+        value = std::min(value, w.upper);
         if (prunes(value))
             return Bounded::Pruned;
         if (depth == 0 && everyNodeFree_ && ++rounds >= tuning::reportRootFrom)
@@ -358,6 +398,9 @@ bool CycleEngine::branch(Worker& w, int depth)
     int column = -1;
     double columnX = tuning::midpoint;
     const Bounded bounded = bound(w, depth, value, column, columnX);
+    // Even a root that found the cut sought shows what every such cut has.
+    if (depth == 0)
+        keepLastRoot(w);
     if (bounded == Bounded::Stop)
         return true;
     if (depth == 0) {

@@ -56,6 +56,11 @@ public:
     // column of its own (an end reduced away). Empty when no such root was
     // bounded.
     std::vector<signed char> fixedEdges(int best) const;
+    // The same from the last search's root LP, under that search's groups:
+    // by graph edge, what every cut of value best or more meeting them
+    // gives it (1 cut, 0 not), -1 when the LP cannot tell, an edge inside
+    // a group included. Empty when that search bounded no root.
+    std::vector<signed char> lastFixedEdges(int best) const;
 
 private:
     struct Worker;
@@ -97,6 +102,9 @@ private:
     // Keeps the root's rows, over pairs of graph nodes, for the searches to
     // come, and its bound and reduced costs for fixedEdges().
     void keepRoot(const Worker& w);
+    // Keeps the bound and reduced costs of w's last LP, a root's, in graph
+    // edges for lastFixedEdges().
+    void keepLastRoot(const Worker& w);
     bool ending();
 
     const CutGraph& graph_;
@@ -114,6 +122,8 @@ private:
     double rootUpper_ = 0;                        // the first free root's last LP bound, its constant included
     std::vector<double> rootReduced_;  // by graph edge: its column's reduced cost there, for x of the edge (0 for none)
     double lastRootBound_;             // see lastRootBound()
+    double lastUpper_ = noBound;       // the last search's root: its last LP bound, its constant included
+    std::vector<double> lastReduced_;  // by graph edge: the reduced cost of its x there (0 inside a group)
 
     std::vector<int> memberStart_;    // CSR offsets into member_ by group of the current query
     std::vector<int> member_;         // the nodes of each group

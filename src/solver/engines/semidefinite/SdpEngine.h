@@ -4,6 +4,7 @@
 #include "core/Contraction.h"
 #include "core/CutGraph.h"
 #include "engines/Engine.h"
+#include "engines/semidefinite/DualFixing.h"
 #include "engines/semidefinite/SdpTuning.h"
 #include "engines/semidefinite/SemidefiniteBound.h"
 #include "engines/semidefinite/TabuWalk.h"
@@ -53,10 +54,18 @@ public:
     // Evaluations (eigenvalue decompositions) the last search's root took,
     // its roundings' included.
     long long rootDecompositions() const { return rootDecompositions_; }
+    // What the last every-node-free root's multipliers show of every cut
+    // of value best or more meeting query's groups, by graph edge (see
+    // DualFixing); empty before such a root was bounded.
+    std::vector<signed char> fixedEdges(const Query& query, int best)
+    {
+        return dualFixing_.fixedEdges(graph_, query, best);
+    }
 
 private:
     static const int maxNodes = 400;  // see fits()
     struct Worker;
+    struct SavedRoot;
     // A search node handed to another thread: the fixings below which it
     // lies, and the multipliers its bound starts from.
     struct Subproblem {
@@ -125,8 +134,13 @@ private:
     // nodes add up their multipliers; inequalities that lose a node go.
     static void remap(
         const Worker& w, const SemidefiniteBound::State& from, int fromSize, int toSize, SemidefiniteBound::State& to);
+    // Maps saved's groups onto query's in w.mapTo and w.mapSign, each where
+    // its first node lies; returns whether every node of each lies there
+    // at the same sign, so that the query only merges saved's groups.
+    bool mapRoot(Worker& w, const SavedRoot& saved, const Query& query);
     // Starts w's root state from a saved root whose groups the new ones
-    // only merge; returns false (nothing done) when there is none.
+    // only merge, else from the last root, mapped as well as it goes;
+    // returns false (nothing done) when no root is saved.
     bool inheritRoot(Worker& w, const Query& query);
     // w's evaluations so far, both solvers'.
     static long long spent(const Worker& w);
@@ -151,6 +165,7 @@ private:
     bool everyNodeFree_ = false;        // the search ties no nodes
     double rootBound_ = noBound;        // see rootBound()
     long long rootDecompositions_ = 0;  // see rootDecompositions()
+    DualFixing dualFixing_;             // the last every-node-free root's dual point, for fixedEdges()
 
     // A bounded root, with the query it bounded.
     struct SavedRoot {

@@ -1,0 +1,54 @@
+#ifndef MAXBIP_DUALFIXING_H
+#define MAXBIP_DUALFIXING_H
+
+#include "core/CutGraph.h"
+#include "core/Query.h"
+#include "engines/semidefinite/NodeBound.h"
+
+#include <vector>
+
+// What one dual point of the semidefinite relaxation (the every-node-free
+// root's multipliers) shows of single edges in every cut of a given value,
+// the semidefinite counterpart of reduced-cost fixing.
+//
+// With M = L/4 - Diag(y) + sum z_t T_t and lambda its largest eigenvalue,
+// every cut x (in {+1, -1}^n) has
+//
+//     cut(x) <= B - x^T S x,   B = sum(y) + sum(z_t r_t) + n lambda,   S = lambda I - M,
+//
+// S positive semidefinite, because the hypermetric terms are nonnegative
+// at a cut and x^T x = n. Under a query's groups x = P x' (P by node: the
+// node's group at its parity), so x^T S x = x'^T S' x' with S' = P^T S P.
+// An edge f between groups a and b takes one value exactly when
+// x'_a x'_b = t, for one sign t; then d = e_a + t e_b has d^T x' = 2 x'_a.
+// Split S' by its eigenvalues into a part K above some level and the rest
+// N: |d_K^T x'| >= 2 - |d_N| sqrt(g) =: c for g groups, and by
+// Cauchy-Schwarz x'^T S' x' >= c^2 / (d_K^T S_K^+ d_K). When B less that
+// is below best, no cut of value best meeting the groups gives f that
+// value, and f takes the other one in all of them. Every level is tried.
+// It costs one eigenvalue decomposition of the groups' matrix per query.
+class DualFixing {
+public:
+    // Keeps what state (multipliers of the whole graph's root, all n nodes
+    // free, weights n x n by row) shows: B and S. No query is answered
+    // before the first call.
+    void keep(int n, const std::vector<int>& weights, const NodeBound::State& state);
+    bool kept() const { return n_ > 0; }
+    // By graph edge, for every cut of value best or more meeting query's
+    // groups (stopAt aside): 1 when each cuts it, 0 when none does, -1
+    // when the dual point cannot tell, or inside a group. Empty before
+    // keep().
+    std::vector<signed char> fixedEdges(const CutGraph& graph, const Query& query, int best);
+
+private:
+    int n_ = 0;                    // nodes of the kept point, 0 before keep()
+    double bound_ = 0;             // B
+    std::vector<double> slack_;    // S, n_ x n_
+    std::vector<double> reduced_;  // S' of the current query, groups x groups, then its eigenvectors
+    std::vector<double> values_;   // the eigenvalues of S', ascending
+    std::vector<double> work_;     // LAPACK workspace
+    std::vector<int> iwork_;       // LAPACK integer workspace
+    std::vector<int> support_;     // LAPACK: the eigenvectors' supports
+};
+
+#endif

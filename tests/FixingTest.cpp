@@ -1,0 +1,212 @@
+// What the flag phase decides without a search: edges fixed by the cycle
+// engine's reduced costs and by the semidefinite root's dual, and the cuts
+// FreeFlip moves to, checked against every colouring.
+#include "GraphEdges.h"
+#include "Solver.h"
+#include "TestSupport.h"
+#include "core/CutGraph.h"
+#include "core/FreeFlip.h"
+#include "engines/cycle/CycleEngine.h"
+#include "engines/semidefinite/SdpEngine.h"
+
+#include <oneapi/tbb/task_arena.h>
+
+#include <climits>
+#include <random>
+#include <vector>
+
+namespace {
+
+// The cut value of a colouring by node.
+int cutValue(const CutGraph& g, const std::vector<int>& side)
+{
+    int cut = 0;
+    for (const CutGraph::Edge& e : g.edges)
+        cut += side[e.u] != side[e.v] ? e.weight : 0;
+    return cut;
+}
+
+// The colouring by node that mask gives the groups.
+std::vector<int> colouring(unsigned long mask, const std::vector<int>& group, const std::vector<int>& parity)
+{
+    std::vector<int> side(group.size());
+    for (std::size_t v = 0; v < group.size(); v++)
+        side[v] = static_cast<int>((mask >> group[v]) & 1) ^ parity[v];
+    return side;
+}
+
+// By edge, what the colourings of value least or more that meet the groups
+// give it: bit 0 when one leaves it uncut, bit 1 when one cuts it.
+std::vector<int> valuesSeen(
+    const CutGraph& g, const std::vector<int>& group, const std::vector<int>& parity, int groups, int least)
+{
+    std::vector<int> seen(g.edges.size(), 0);
+    for (unsigned long mask = 0; mask < (1UL << groups); mask++) {
+        const std::vector<int> side = colouring(mask, group, parity);
+        if (cutValue(g, side) < least)
+            continue;
+        for (std::size_t e = 0; e < g.edges.size(); e++)
+            seen[e] |= side[g.edges[e].u] != side[g.edges[e].v] ? 2 : 1;
+    }
+    return seen;
+}
+
+// Every edge that fixed gives a value (0 or 1) has it in every colouring
+// that seen was made from; returns how many it fixed.
+int checkFixed(const std::vector<signed char>& fixed, const std::vector<int>& seen, const char* what)
+{
+    int count = 0;
+    for (std::size_t e = 0; e < fixed.size(); e++) {
+        if (fixed[e] < 0)
+            continue;
+        count++;
+        EXPECT_EQ(seen[e], fixed[e] ? 2 : 1) << what << " fixes edge " << e << " to " << int(fixed[e]);
+    }
+    return count;
+}
+
+class Fixings : public RunStateTest {};
+
+// Random graphs, sparse ones for the cycle engine's LP and denser ones for
+// the semidefinite root, with nodes tied into random groups at random
+// parities as the flag phase's choices tie them. Each engine first answers
+// the size with every node free, then the question under the groups. For
+// best the largest cut under the groups, or one less, every edge that an
+// engine fixes for the cuts of value best or more has that value in every
+// such cut meeting the groups: the cycle engine's first free root (groups
+// ignored), its last root (under the groups), and the semidefinite root's
+// dual mapped onto the groups. Each kind of fixing fixes some edge over
+// the rounds, so that the checks bite.
+TEST_F(Fixings, NeverAgainstALargestCut)
+{
+    std::mt19937 rng(2027);
+    const int rounds = sanitized ? 12 : 48;
+    int cycleFree = 0, cycleTied = 0, dual = 0;
+    for (int round = 0; round < rounds; round++) {
+        const bool dense = round % 2 == 1;
+        const int n = dense ? 12 + round % 5 : 9 + round % 7;
+        useGraph(randomGraph(rng, n, dense ? 0.5 : 2.6 / (n - 1), round % 5 == 0 ? 0.1 : 0.0));
+        CutGraph g = edgesOf(*graph);
+        std::vector<int> free(n), none(n, 0);
+        for (int v = 0; v < n; v++)
+            free[v] = v;
+        std::vector<int> group, parity;
+        const int groups = randomGroups(rng, n, round % 3 != 0, group, parity);
+        const Query all {free.data(), none.data(), n, INT_MAX};
+        const Query tied {group.data(), parity.data(), groups, INT_MAX};
+        const int optimum = bruteForceCut(g, free.data(), none.data(), n);
+        const int tiedOptimum = bruteForceCut(g, group.data(), parity.data(), groups);
+        for (int below : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "round " << round << " below " << below);
+            const std::vector<int> seenFree = valuesSeen(g, free, none, n, optimum - below);
+            const std::vector<int> seenTied = valuesSeen(g, group, parity, groups, tiedOptimum - below);
+
+            CycleEngine cycle(g);
+            Incumbent best(n);
+            best.reset(-1);
+            ASSERT_EQ(ask(cycle, all, best, 1), Outcome::Proved);
+            cycleFree += checkFixed(cycle.fixedEdges(optimum - below), seenFree, "the free root");
+            best.reset(-1);
+            ASSERT_EQ(ask(cycle, tied, best, 1), Outcome::Proved);
+            cycleTied += checkFixed(cycle.lastFixedEdges(tiedOptimum - below), seenTied, "the tied root");
+
+            SdpEngine sdp(g);
+            best.reset(-1);
+            ASSERT_EQ(ask(sdp, all, best, 1), Outcome::Proved);
+            dual += checkFixed(sdp.fixedEdges(tied, tiedOptimum - below), seenTied, "the dual");
+            dual += checkFixed(sdp.fixedEdges(all, optimum - below), seenFree, "the dual, free");
+        }
+    }
+    EXPECT_GT(cycleFree, 0);
+    EXPECT_GT(cycleTied, 0);
+    EXPECT_GT(dual, 0);
+}
+
+// A search stopped before its root's first LP, as the race and a cluster's
+// shared searches stop them, fixes nothing, after a search that did: its
+// LP has no reduced costs to read, and the last root's are the wrong ones.
+TEST_F(Fixings, AStoppedRootFixesNothing)
+{
+    std::mt19937 rng(99);
+    const int n = 12;
+    useGraph(randomGraph(rng, n, 0.25, 0.0));
+    CutGraph g = edgesOf(*graph);
+    std::vector<int> free(n), none(n, 0), group, parity;
+    for (int v = 0; v < n; v++)
+        free[v] = v;
+    const int groups = randomGroups(rng, n, true, group, parity);
+    CycleEngine cycle(g);
+    Incumbent best(n);
+    best.reset(-1);
+    ASSERT_EQ(ask(cycle, Query {free.data(), none.data(), n, INT_MAX}, best, 1), Outcome::Proved);
+    SearchControl control;
+    control.stop();
+    best.reset(-1);
+    tbb::task_arena arena(1);
+    const Query tied {group.data(), parity.data(), groups, INT_MAX};
+    EXPECT_EQ(arena.execute([&] { return cycle.search(tied, best, control); }), Outcome::Stopped);
+    EXPECT_TRUE(cycle.lastFixedEdges(0).empty());
+}
+
+// From a largest cut meeting random groups (a flag phase's side: no flip of
+// groups improves it), for each edge between groups on one side: a flip
+// FreeFlip finds keeps the cut's value and every group's parities and puts
+// the edge's ends apart, and one it does not find leaves the cut as it
+// was. Random graphs and odd tori, where a line of uncut edges moves by
+// flipping a row; on the tori it finds some.
+TEST_F(Fixings, FreeFlipsKeepTheCut)
+{
+    std::mt19937 rng(515);
+    int found = 0, torusFound = 0;
+    for (int round = 0; round < (sanitized ? 8 : 30); round++) {
+        const bool onTorus = round % 5 == 4;
+        const int k = 5 + 2 * (round % 2);
+        const int n = onTorus ? k * k : 8 + round % 7;
+        useGraph(onTorus ? torus(k) : randomGraph(rng, n, 0.2 + 0.1 * (round % 6), 0.0));
+        CutGraph g = edgesOf(*graph);
+        std::vector<int> group, parity;
+        const int groups = randomGroups(rng, n, !onTorus && round % 2 == 0, group, parity);
+        // A largest cut under the groups, by trying every colouring; on a
+        // torus, the least side line among the largest cuts.
+        std::vector<int> side;
+        if (onTorus) {
+            SolverOptions options;
+            options.progress = false;
+            options.sides = true;
+            const SolverResult answer = Solver(g, options).solve();
+            side.assign(answer.side.begin(), answer.side.end());
+        }
+        for (unsigned long mask = 0; !onTorus && mask < (1UL << groups); mask++) {
+            const std::vector<int> next = colouring(mask, group, parity);
+            if (side.empty() || cutValue(g, next) > cutValue(g, side))
+                side = next;
+        }
+        const int value = cutValue(g, side);
+        FreeFlip moves(g);
+        for (const CutGraph::Edge& e : g.edges) {
+            if (group[e.u] == group[e.v] || side[e.u] != side[e.v])
+                continue;
+            SCOPED_TRACE(testing::Message() << "round " << round << " edge " << e.u << "-" << e.v);
+            std::vector<int> moved = side;
+            if (!moves.separate(group, groups, moved, e.u, e.v)) {
+                EXPECT_EQ(moved, side);
+                continue;
+            }
+            found++;
+            torusFound += onTorus ? 1 : 0;
+            EXPECT_EQ(cutValue(g, moved), value);
+            EXPECT_NE(moved[e.u], moved[e.v]);
+            // Whole groups change side, so each keeps its parities.
+            std::vector<int> flipped(groups, -1);
+            for (int v = 0; v < n; v++) {
+                if (flipped[group[v]] < 0)
+                    flipped[group[v]] = moved[v] ^ side[v];
+                EXPECT_EQ(moved[v] ^ side[v], flipped[group[v]]) << "node " << v;
+            }
+        }
+    }
+    EXPECT_GT(found, 0);
+    EXPECT_GT(torusFound, 0);
+}
+
+}  // namespace
