@@ -212,7 +212,8 @@ void Solver::limit(SearchControl& control, std::chrono::milliseconds limit) cons
 }
 
 Outcome Solver::runIn(tbb::task_arena& arena, Engine& engine, const Query& query, Incumbent& best,
-    std::chrono::milliseconds limit, Interrupt* interrupt, std::chrono::milliseconds hold)
+    std::chrono::milliseconds limit, Interrupt* interrupt, std::chrono::milliseconds hold,
+    Clock::time_point unbranchedUntil)
 {
     SearchControl control(&progress_);
     Interrupt::Guard attached(interrupt, control);
@@ -225,6 +226,7 @@ Outcome Solver::runIn(tbb::task_arena& arena, Engine& engine, const Query& query
         if (graph_.n < largeGraph)
             control.giveUpOnRoot(rootGiveUpGap * graph_.n, &best, Clock::now() + rootGiveUpAfter);
     }
+    control.holdUnbranched(unbranchedUntil);
     const Outcome outcome = arena.execute([&] { return engine.search(query, best, control); });
     if (outcome != Outcome::Proved && expired())
         stopped_ = true;
@@ -237,7 +239,16 @@ bool Solver::runAlone(
     const Clock::time_point start = Clock::now();
     if (threads_ > 1 && startInline_) {
         const auto slice = limit.count() > 0 ? std::min(limit, inlineSlice) : inlineSlice;
-        if (runIn(arenas_.one(), engine, query, best, slice, interrupt) == Outcome::Proved)
+        // A search that has not branched by the end of the slice is still
+        // at its root, which every thread would bound no sooner, and from a
+        // start of its own: it stays until it branches. On gnp52 the flag
+        // decisions, each settled at its root, took five times as long
+        // after such a move.
+        Clock::time_point unbranchedUntil = timed_ ? deadline_ : Clock::time_point::max();
+        if (limit.count() > 0)
+            unbranchedUntil = std::min(unbranchedUntil, start + limit);
+        if (runIn(arenas_.one(), engine, query, best, slice, interrupt, std::chrono::milliseconds(0),
+                unbranchedUntil) == Outcome::Proved)
             return true;
         const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
         // Stopped from outside, at the deadline, or its time is up.

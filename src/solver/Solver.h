@@ -156,17 +156,20 @@ private:
     // until interrupt (if any) stops it; returns whether it proved its
     // answer. A search that the last one suggests is small starts on the
     // calling thread alone and moves to every thread only if it is not
-    // done within a short slice.
+    // done within a short slice and has branched by then.
     bool runAlone(Engine& engine, const Query& query, Incumbent& best,
         std::chrono::milliseconds limit = std::chrono::milliseconds(0), Interrupt* interrupt = nullptr);
     // Runs engine on the query in arena, for at most limit when positive
     // and until the deadline, interrupt or the run's interrupt stops it;
     // with a positive hold, the cycle look's rules: past limit for up to
     // hold more while the root it is bounding is close to best, sooner
-    // where it is far above it (SearchControl::holdForRoot, giveUpOnRoot).
+    // where it is far above it (SearchControl::holdForRoot, giveUpOnRoot);
+    // past limit up to unbranchedUntil while it has not branched
+    // (SearchControl::holdUnbranched).
     Outcome runIn(tbb::task_arena& arena, Engine& engine, const Query& query, Incumbent& best,
         std::chrono::milliseconds limit, Interrupt* interrupt,
-        std::chrono::milliseconds hold = std::chrono::milliseconds(0));
+        std::chrono::milliseconds hold = std::chrono::milliseconds(0),
+        Clock::time_point unbranchedUntil = Clock::time_point());
 
     CutGraph graph_;
     SolverOptions options_;

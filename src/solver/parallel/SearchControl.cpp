@@ -106,8 +106,10 @@ double SearchControl::rootGap() const
 
 bool SearchControl::holds() const
 {
-    const double gap = rootGap();
     const auto now = std::chrono::steady_clock::now();
+    if (now < unbranchedUntil_ && !branched_.load(std::memory_order_relaxed))
+        return true;
+    const double gap = rootGap();
     if (std::isnan(gap) || now >= holdUntil_)
         return false;
     if (rootDone())

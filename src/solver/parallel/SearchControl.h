@@ -113,6 +113,16 @@ public:
         holdPartialUntil_ = partialUntil;
         holdUntil_ = until;
     }
+    // Past the deadline the search also goes on, up to until, while it has
+    // met no branch it could hand to another thread: moved to more threads,
+    // a search still at its root would only bound that root again.
+    void holdUnbranched(std::chrono::steady_clock::time_point until) { unbranchedUntil_ = until; }
+    // The search has met a branch it could share (TaskTree::wantsWork).
+    void branching()
+    {
+        if (!branched_.load(std::memory_order_relaxed))
+            branched_.store(true, std::memory_order_relaxed);
+    }
     // Before the deadline the search stops from `from` on while the root it
     // is still bounding is more than gap above the cut in best: a root that
     // far from done is not worth the rest of the time.
@@ -147,7 +157,8 @@ public:
     double rootSeconds() const { return rootClock_.load(std::memory_order_relaxed); }
 
 private:
-    // Whether holdForRoot() keeps the search going past its deadline.
+    // Whether holdForRoot() or holdUnbranched() keeps the search going past
+    // its deadline.
     bool holds() const;
     // Whether giveUpOnRoot() stops the search before its deadline.
     bool gaveUp() const;
@@ -172,6 +183,8 @@ private:
     std::chrono::steady_clock::time_point holdUntil_;         // see holdForRoot()
     double giveUpGap_ = HUGE_VAL;                             // see giveUpOnRoot()
     std::chrono::steady_clock::time_point giveUpFrom_;        // see giveUpOnRoot()
+    std::chrono::steady_clock::time_point unbranchedUntil_;   // see holdUnbranched(); the epoch: no hold
+    std::atomic<bool> branched_ {false};                      // see branching()
 };
 
 #endif

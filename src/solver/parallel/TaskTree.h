@@ -27,9 +27,11 @@ public:
     }
     ~TaskTree() { group_.wait(); }
 
-    // Whether a branch should go to the scheduler.
-    bool wantsWork() const
+    // Whether a branch should go to the scheduler; asked at every branch
+    // that could be shared, which the control learns of.
+    bool wantsWork()
     {
+        control_.branching();
         return threads_ > 1 && sharing_.load(std::memory_order_relaxed) &&
             pending_.load(std::memory_order_relaxed) < 2 * threads_;
     }
