@@ -2,10 +2,12 @@
 """Benchmark table: for each instance the program's time on one thread and
 on all threads (median of several runs each, the engine the program picks
 for it), the speed-up between them, and the exhaustive edge-subset search's
-time where it can finish, and the root gap (root bound less the answer):
-for the g05 graphs the size phase's, with its tree size, on one thread
-with the semidefinite search forced, elsewhere the cycle engine's where it
-ran; then a plot of seconds against nodes.
+time where it can finish, and the root gap (root bound less the answer)
+with the tree size: for the g05 graphs the size phase's on one thread with
+the semidefinite search forced, for the rows the program gives the cycle
+search that search forced on one thread (its tree: every node, the flag
+decisions' too), elsewhere the cycle engine's gap where it ran; then a plot
+of seconds against nodes.
 
     python3 bench/run.py [--runs 3] [--threads N] [--cap 600] [--jobs 1]
                          [--exhaustive-cap 10] [--exhaustive-edges 40]
@@ -253,21 +255,27 @@ def price(args):
 
 # the table --------------------------------------------------------------------
 
-def root_columns(args, name, optimum):
+def root_columns(args, name, optimum, engine):
     """For a g05 graph: its size phase alone on the semidefinite search, one
-    thread, as (root bound minus optimum, search nodes); blanks otherwise."""
-    if not name.startswith("g05") or optimum is None:
+    thread, as (root bound minus optimum, search nodes). For a row the
+    program gave the cycle search: that search forced, one thread, as (its
+    root bound minus its count, the nodes of all its trees, the flag
+    decisions' included). Blanks otherwise."""
+    g05 = name.startswith("g05") and optimum is not None
+    if not g05 and not engine.startswith("cycle"):
         return "", ""
     env = dict(os.environ, MAXBIP_THREADS="1")
     try:
-        done = subprocess.run([args.binary, "size", os.path.join(args.dir, name)], capture_output=True,
-                              text=True, timeout=args.cap, env=env)
+        done = subprocess.run([args.binary, "size" if g05 else "cycle", os.path.join(args.dir, name)],
+                              capture_output=True, text=True, timeout=args.cap, env=env)
     except subprocess.TimeoutExpired:
         return "capped", ""
     fields = done.stdout.split()
-    if done.returncode != 0 or len(fields) < 5:
+    if done.returncode != 0 or len(fields) < 5 + (not g05):
         return "", ""
-    return f"{float(fields[4]) - optimum:.2f}", fields[2]
+    if g05:
+        return f"{float(fields[4]) - optimum:.2f}", fields[2]
+    return f"{float(fields[5]) - int(fields[0]):.2f}", fields[2]
 
 
 SOLVERS = (("qn", "0"), ("bundle", "1"))  # the node solvers, by MAXBIP_SDP_SOLVER
@@ -348,7 +356,7 @@ def table(args, optima):
         engines = sorted({t.engine[:4] for t in (one, many_) if t.engine})
         used = "/".join(e for e in (one.engine[:4], many_.engine[:4]) if e) if len(engines) > 1 else "".join(engines)
         exhaustive = f"{full[1]:.4f}" if full else ("capped" if full is None else "-")
-        gap, tree = root_columns(args, name, optimum)
+        gap, tree = root_columns(args, name, optimum, one.engine)
         if not gap:
             gap = (one if one.bound is not None else many_).gap()
         costs = ""
