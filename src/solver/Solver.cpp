@@ -631,12 +631,14 @@ SolverResult Solver::solveBlock()
     if (sizeOnly_) {
         result.flags.clear();
         result.side.assign(side.begin(), side.end());
-        if (cycle_)
+        // On a cluster only the leader's cycle engine may have bounded a
+        // root, and the ranks must ask the same questions.
+        if (cycle_ && cluster::single())
             result.fixed = cycle_->fixedEdges(best);
     } else if (options_.sides) {
         result.flags.clear();
         ParityGroups forced(n);
-        if (cycle_) {
+        if (cycle_ && cluster::single()) {
             const std::vector<signed char> fixed = cycle_->fixedEdges(best);
             for (std::size_t e = 0; e < fixed.size(); e++) {
                 const int u = graph_.edges[e].u, v = graph_.edges[e].v;
