@@ -19,6 +19,12 @@ const double widestGap = 60;
 // A root still being bounded that has worked this long without bringing
 // its gap under widestGap is judged by it: its first rounds fall fast.
 const double settledRoot = 0.1;
+// On large graphs, from this many nodes a gap, the first rounds fall
+// from further above: a cycle root of 1000 sparse nodes is 80 to 170 above
+// the cut 0.1 s in, 30 to 45 when it is done (reg3_1000, pa2_1000), and was
+// stopped there while the colouring search, which bounds nothing there,
+// took every thread. Below 240 nodes widestGap alone.
+const double widestGapPerNode = 0.25;
 // What such a gap predicts, from the shortest root.
 const double endless = 1e-4 * std::pow(2.0, widestGap);
 // On one thread, the engine expected to end soonest takes turns this many
@@ -99,12 +105,15 @@ int EngineRace::run(const std::vector<Engine*>& engines, double lead, const Quer
             weighed[k] = judged[k] = std::max(worked, 1e-3);
             const double root = control[k]->root();
             if (!std::isnan(root)) {
-                const double gap = std::min(std::max(root - best.value(), 0.0), widestGap);
+                const double above = std::max(root - best.value(), 0.0);
+                const double gap = std::min(above, widestGap);
                 weighed[k] = std::max(control[k]->rootSeconds(), 1e-4) * std::pow(2.0, gap);
                 // A root still being bounded may come down yet: it weighs
                 // the turns, but stops no engine unless no search could
                 // close its gap.
-                measured[k] = control[k]->rootDone() || (gap >= widestGap && control[k]->rootSeconds() >= settledRoot);
+                measured[k] = control[k]->rootDone() ||
+                    (above >= std::max(widestGap, widestGapPerNode * query.groups) &&
+                        control[k]->rootSeconds() >= settledRoot);
                 if (measured[k])
                     judged[k] = weighed[k];
             }
