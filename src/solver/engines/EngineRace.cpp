@@ -27,6 +27,15 @@ const double settledRoot = 0.1;
 const double widestGapPerNode = 0.25;
 // What such a gap predicts, from the shortest root.
 const double endless = 1e-4 * std::pow(2.0, widestGap);
+// The first engine, which has had the lead alone and not ended, is taken
+// to need its work times its work over this many seconds: a search that
+// has run this long without ending seldom ends soon. On one thread the
+// semidefinite search bounding its root then takes most turns. Size phase
+// on one thread: g05_80.0 11.7 -> 8.1 s, g05_80.2 2.1 -> 1.2 s, g05_80.3
+// 125 -> 64 s, m100_d20 39 -> 20 s, m100_d30 28 -> 17 s, with no loss on the
+// small graphs the colouring search settles (m40_*, m70_d6, core*, gnp40,
+// k30); 0.25 s gained less (g05_80.0 8.5 s, m100_d20 22 s).
+const double staleLead = 0.1;
 // On one thread, the engine expected to end soonest takes turns this many
 // times as long as one expected to take that many times as long.
 const int longestTurn = 8;
@@ -123,9 +132,12 @@ int EngineRace::run(const std::vector<Engine*>& engines, double lead, const Quer
         // An engine that has bounded no root is taken for no better than
         // twice the best that has, up to four times what it has worked: a
         // good measurement counts for more than none, a bad one for less.
+        // The first engine's own expectation grows with its work (staleLead).
         for (int k = 0; k < count; k++) {
             if (done[k] || stopped[k])
                 continue;
+            if (k == 0 && std::isnan(control[k]->root()))
+                weighed[k] *= std::max(1.0, weighed[k] / staleLead);
             if (std::isnan(control[k]->root()) && bounded < HUGE_VAL)
                 weighed[k] = std::max(weighed[k], std::min(2 * bounded, 4 * weighed[k]));
             soonest = std::min(soonest, weighed[k]);
