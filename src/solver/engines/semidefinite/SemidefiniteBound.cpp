@@ -15,12 +15,8 @@ using namespace SdpTuning;
 SemidefiniteBound::SemidefiniteBound(int maxSize)
     : maxSize_(std::max(maxSize, 1)), maxCuts_(cutsPerNode * maxSize_),
       weights_(static_cast<std::size_t>(maxSize_) * maxSize_, 0.0),
-      matrix_(static_cast<std::size_t>(maxSize_) * maxSize_), values_(maxSize_),
-      vectors_(static_cast<std::size_t>(maxSize_) * maxSize_), diagonal_(maxSize_), offDiagonal_(maxSize_),
-      tau_(maxSize_), spectrum_(maxSize_), scratch_(maxSize_), block_(maxSize_), failed_(maxSize_),
+      matrix_(static_cast<std::size_t>(maxSize_) * maxSize_), decomposition_(maxSize_),
       primal_(static_cast<std::size_t>(maxSize_) * maxSize_), scaled_(static_cast<std::size_t>(maxSize_) * maxSize_),
-      work_(lapackWorkPerNode * static_cast<std::size_t>(maxSize_)),
-      iwork_(lapackIntegerWorkPerNode * static_cast<std::size_t>(maxSize_)),
       quasiNewton_(static_cast<std::size_t>(maxSize_ + maxCuts_)), separation_(maxSize_)
 {
     useOneLinearAlgebraThread();
@@ -40,41 +36,12 @@ double SemidefiniteBound::evaluate(int size, const State& shape, const double* x
         sum -= z * c.rhs();
         c.addTo(matrix_.data(), n, z);
     }
-    // Only the positive eigenpairs matter, and there are few of them, so
-    // the decomposition is put together by hand: the tridiagonal form, all
-    // its eigenvalues, vectors for the positive ones only, and those alone
-    // carried back to the full matrix. LAPACK's one-call drivers either
-    // carry every vector back or find a range by slow bisection.
-    int lwork = static_cast<int>(work_.size()), info = 0;
-    positive_ = 0;
-    dsytrd_("U", &n, matrix_.data(), &n, diagonal_.data(), offDiagonal_.data(), tau_.data(), work_.data(), &lwork,
-        &info, 1);
-    // Eigenvalues by the root-free QR method, the cheapest way to all of
-    // them; then inverse iteration for the positive ones' vectors alone.
-    if (info == 0) {
-        std::copy(diagonal_.begin(), diagonal_.begin() + n, spectrum_.begin());
-        std::copy(offDiagonal_.begin(), offDiagonal_.begin() + n, scratch_.begin());
-        dsterf_(&n, spectrum_.data(), scratch_.data(), &info);
-    }
-    int first = n;
-    while (info == 0 && first > 0 && spectrum_[first - 1] > 0)
-        first--;
-    if (info == 0 && first < n) {
-        const int count = n - first;
-        std::copy(spectrum_.begin() + first, spectrum_.begin() + n, values_.begin());
-        // One block: dstein then orthogonalises within clusters itself.
-        std::fill(block_.begin(), block_.begin() + count, 1);
-        int split = n;
-        dstein_(&n, diagonal_.data(), offDiagonal_.data(), &count, values_.data(), block_.data(), &split,
-            vectors_.data(), &n, work_.data(), iwork_.data(), failed_.data(), &info);
-        if (info == 0)
-            dormtr_("L", "U", "N", &n, &count, matrix_.data(), &n, tau_.data(), vectors_.data(), &n, work_.data(),
-                &lwork, &info, 1, 1, 1);
-        if (info == 0)
-            positive_ = count;
-    }
-    if (info != 0)
+    // Only the positive eigenpairs matter, and there are few of them.
+    if (!decomposition_.decompose(n, matrix_.data(), PartialSpectrum::Side::Positive))
         return HUGE_VAL;  // no bound from this point
+    const int positive = decomposition_.count();
+    const double* values = decomposition_.values();
+    const double* vectors = decomposition_.vectors();
 
     // The positive part of the dual matrix, scaled, is the primal matrix:
     // X = sum (lambda / a) q q^T, one symmetric rank-k update of the
@@ -82,19 +49,19 @@ double SemidefiniteBound::evaluate(int size, const State& shape, const double* x
     // are kept for rounding).
     const double a = regulariser_;
     double squares = 0;
-    for (int k = 0; k < positive_; k++) {
-        const double lambda = values_[k];
+    for (int k = 0; k < positive; k++) {
+        const double lambda = values[k];
         squares += lambda * lambda;
         const double f = std::sqrt(lambda / a);
-        const double* q = &vectors_[static_cast<std::size_t>(k) * n];
+        const double* q = &vectors[static_cast<std::size_t>(k) * n];
         double* scaled = &scaled_[static_cast<std::size_t>(k) * n];
         for (int i = 0; i < n; i++)
             scaled[i] = f * q[i];
     }
-    rankUpdate(n, positive_, 1.0, scaled_.data(), primal_.data());
+    rankUpdate(n, positive, 1.0, scaled_.data(), primal_.data());
     // Whatever the regulariser, sum(y) + sum(z) + N lambda_max bounds the
     // relaxation too, because trace(X) = N: often the sharper of the two.
-    lagrangian_ = std::min(lagrangian_, sum + n * spectrum_[n - 1]);
+    lagrangian_ = std::min(lagrangian_, sum + n * decomposition_.spectrum()[n - 1]);
     for (int i = 0; i < n; i++)
         gradient[i] = 1.0 - primal_[static_cast<std::size_t>(i) * n + i];
     for (std::size_t t = 0; t < count; t++)

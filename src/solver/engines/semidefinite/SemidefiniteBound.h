@@ -3,6 +3,7 @@
 
 #include "engines/semidefinite/HypermetricSeparation.h"
 #include "engines/semidefinite/NodeBound.h"
+#include "engines/semidefinite/PartialSpectrum.h"
 #include "engines/semidefinite/QuasiNewton.h"
 
 #include <vector>
@@ -50,9 +51,9 @@ public:
     // matrix's positive eigenvalues, ascending, with their eigenvectors.
     // X is the sum of lambda q q^T / a over them.
     const double* primal() const override { return primal_.data(); }
-    int positiveCount() const override { return positive_; }
-    const double* eigenvectors() const override { return vectors_.data(); }
-    const double* eigenvalues() const override { return values_.data(); }
+    int positiveCount() const override { return decomposition_.count(); }
+    const double* eigenvectors() const override { return decomposition_.vectors(); }
+    const double* eigenvalues() const override { return decomposition_.values(); }
 
 private:
     // theta(x) for x = (y, z); leaves the gradient in gradient and the
@@ -78,20 +79,9 @@ private:
     double lagrangian_ = 0;             // least exact Lagrangian bound of the current call
     std::vector<double> weights_;       // maxSize_ x maxSize_
     std::vector<double> matrix_;        // the dual matrix (destroyed by the decomposition)
-    std::vector<double> values_;        // its positive eigenvalues, ascending
-    std::vector<double> vectors_;       // their eigenvectors
-    std::vector<double> diagonal_;      // tridiagonal form: diagonal
-    std::vector<double> offDiagonal_;   // and off-diagonal
-    std::vector<double> tau_;           // its Householder reflectors' scales
-    std::vector<double> spectrum_;      // all eigenvalues, ascending
-    std::vector<double> scratch_;       // off-diagonal copy the eigenvalue routine destroys
-    std::vector<int> block_;            // LAPACK: block of each wanted eigenvalue
-    std::vector<int> failed_;           // LAPACK: vectors that did not converge
-    int positive_ = 0;                  // how many eigenvalues are positive
+    PartialSpectrum decomposition_;     // its eigenvalues, and the positive ones' vectors
     std::vector<double> primal_;        // X = (dual matrix)_+ / a
     std::vector<double> scaled_;        // the positive eigenvectors, each times sqrt(lambda / a)
-    std::vector<double> work_;          // LAPACK workspace
-    std::vector<int> iwork_;            // LAPACK integer workspace
     QuasiNewton quasiNewton_;           // minimises the dual, with its workspace
     HypermetricSeparation separation_;  // finds violated inequalities
     long long evaluations_ = 0;         // eigenvalue decompositions made
