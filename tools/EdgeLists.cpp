@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
 #include <sstream>
 
 namespace edgelists {
@@ -222,6 +226,31 @@ EdgeList read(std::istream& in, Format format, const Rules& rules)
         break;
     }
     return readPairs(in, rules);
+}
+
+EdgeList readOrExit(const char* tool, const char* path, Format format, const Rules& rules)
+{
+    const auto fail = [tool](const std::string& message) {
+        std::fprintf(stderr, "%s: %s\n", tool, message.c_str());
+        std::exit(1);
+    };
+    std::ifstream file;
+    std::istream* in = &std::cin;
+    if (path && std::strcmp(path, "-") != 0) {
+        file.open(path, std::ios::binary);
+        if (!file)
+            fail(std::string("cannot open ") + path);
+        in = &file;
+    }
+    EdgeList g;
+    try {
+        g = read(*in, format, rules);
+    } catch (const Error& error) {
+        fail(error.line > 0 ? "line " + std::to_string(error.line) + ": " + error.what() : error.what());
+    }
+    if (in->bad())
+        fail(std::string("cannot read ") + (path ? path : "standard input"));
+    return g;
 }
 
 bool formatNamed(const std::string& name, Format& format)

@@ -42,6 +42,12 @@ struct Rules {
 // in.bad() to the caller, which knows the file's name.
 EdgeList read(std::istream& in, Format format, const Rules& rules);
 
+// Opens path (standard input for null or "-") and reads one graph from
+// it. On any fault prints "tool: message" (with "line N: " before the
+// message where the fault has a line) to standard error and exits with
+// status 1.
+EdgeList readOrExit(const char* tool, const char* path, Format format, const Rules& rules);
+
 // The format named on a command line ("dimacs", "rudy", "edges"); false
 // for any other name.
 bool formatNamed(const std::string& name, Format& format);

@@ -12,8 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -25,11 +23,6 @@ const char* const usage = "usage: maxbip-convert --from dimacs|rudy|edges [--one
 {
     std::fprintf(stderr, "maxbip-convert: %s\n", message.c_str());
     std::exit(1);
-}
-
-[[noreturn]] void failAt(long line, const std::string& message)
-{
-    fail("line " + std::to_string(line) + ": " + message);
 }
 
 // Nodes are 0-based once read; a node count of at most this keeps the
@@ -75,26 +68,9 @@ int main(int argc, char** argv)
         std::fputs(usage, stderr);
         return 1;
     }
-    std::ifstream file;
-    std::istream* in = &std::cin;
-    if (path && std::strcmp(path, "-") != 0) {
-        file.open(path, std::ios::binary);
-        if (!file)
-            fail(std::string("cannot open ") + path);
-        in = &file;
-    }
     edgelists::Rules rules {maxNodes};
     rules.base = base;
-    edgelists::EdgeList g;
-    try {
-        g = edgelists::read(*in, format, rules);
-    } catch (const edgelists::Error& error) {
-        if (error.line > 0)
-            failAt(error.line, error.what());
-        fail(error.what());
-    }
-    if (in->bad())
-        fail(std::string("cannot read ") + (path ? path : "standard input"));
+    const edgelists::EdgeList g = edgelists::readOrExit("maxbip-convert", path, format, rules);
     writeMatrix(g);
     return 0;
 }

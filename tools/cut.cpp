@@ -22,8 +22,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iostream>
 #include <new>
 #include <string>
 #include <unordered_map>
@@ -114,27 +112,10 @@ int main(int argc, char** argv)
         std::fputs(usage, stderr);
         return 1;
     }
-    std::ifstream file;
-    std::istream* in = &std::cin;
-    if (std::strcmp(path, "-") != 0) {
-        file.open(path, std::ios::binary);
-        if (!file)
-            fail(std::string("cannot open ") + path);
-        in = &file;
-    }
     edgelists::Rules rules {maxNodes};
     rules.weighted = true;
     rules.base = base;
-    edgelists::EdgeList read;
-    try {
-        read = edgelists::read(*in, format, rules);
-    } catch (const edgelists::Error& error) {
-        if (error.line > 0)
-            failAt(error.line, error.what());
-        fail(error.what());
-    }
-    if (in->bad())
-        fail(std::string("cannot read ") + path);
+    const edgelists::EdgeList read = edgelists::readOrExit("maxbip-cut", path, format, rules);
 
     SolverOptions options;
     options.sides = true;
