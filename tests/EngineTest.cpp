@@ -7,6 +7,7 @@
 
 #include <oneapi/tbb/task_arena.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <random>
@@ -18,7 +19,7 @@ int cutOf(const CutGraph& g, const std::vector<int>& side)
 {
     int cut = 0;
     for (const CutGraph::Edge& e : g.edges)
-        cut += side[e.u] != side[e.v];
+        cut += side[e.u] != side[e.v] ? e.weight : 0;
     return cut;
 }
 
@@ -28,15 +29,21 @@ class Engines : public RunStateTest {};
 // each engine (the semidefinite one with each node solver) on one and on
 // four threads: the largest cut, the colouring
 // that shows it and keeps the groups, and the two decision questions
-// around it (one cut more finds nothing and leaves no colouring).
+// around it (one cut more finds nothing and leaves no colouring). Every
+// fourth graph is made for the reductions (chains, pendant trees, twins,
+// nodes of no edge around a random core), every eighth with signed
+// weights, so that the engines search what the reductions leave and lift
+// their cuts back.
 TEST_F(Engines, MatchBruteForceWithGroups)
 {
     std::mt19937 rng(313);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     for (int round = 0; round < 40; round++) {
         int n = 12 + round % (sanitized ? 5 : 11);
-        useGraph(randomGraph(rng, n, 0.3 + 0.6 * unit(rng), round % 5 == 0 ? 0.2 : 0.0));
-        CutGraph g = edgesOf(*graph);
+        const bool reducible = round % 4 == 3;
+        if (!reducible)
+            useGraph(randomGraph(rng, n, 0.3 + 0.6 * unit(rng), round % 5 == 0 ? 0.2 : 0.0));
+        CutGraph g = reducible ? reducibleGraph(rng, n, round % 8 == 7, n - 6, 0.3 + 0.6 * unit(rng)) : edgesOf(*graph);
         std::vector<int> group, parity;
         const int groups = randomGroups(rng, n, round % 2 == 1, group, parity);
         // Self-loops are never cut, so the brute force over groups sees them
@@ -63,7 +70,7 @@ TEST_F(Engines, MatchBruteForceWithGroups)
                     : makeEngine(runs[which].engine, g);
                 Incumbent best(n);
                 const Query all {group.data(), parity.data(), groups, INT_MAX};
-                best.reset(-1);
+                best.reset(std::min(-1, expected - 1));
                 ASSERT_EQ(ask(*engine, all, best, threads), Outcome::Proved);
                 ASSERT_EQ(best.value(), expected);
                 ASSERT_TRUE(best.found());
