@@ -1,6 +1,8 @@
 #include "GraphEdges.h"
 #include "TestSupport.h"
+#include "core/Contraction.h"
 #include "core/CutGraph.h"
+#include "core/Reduction.h"
 #include "engines/colouring/ColouringEngine.h"
 #include "engines/cycle/CycleEngine.h"
 #include "engines/semidefinite/SdpEngine.h"
@@ -8,6 +10,7 @@
 #include <oneapi/tbb/task_arena.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <memory>
 #include <random>
@@ -103,7 +106,8 @@ TEST_F(Engines, MatchBruteForceWithGroups)
 // which a rounding of the root answers (the root stops early, and what it
 // leaves is what the next search inherits), then every node free, then
 // tied in groups for the question one cut beyond the optimum, which must
-// find nothing.
+// find nothing. In one round the first search is stopped from outside
+// halfway through its root, and the next goes on from its ADMM iterate.
 TEST_F(Engines, SemidefiniteWithTheAdmmRoot)
 {
     const int pieces = 4, size = 11, n = pieces * size;
@@ -131,18 +135,39 @@ TEST_F(Engines, SemidefiniteWithTheAdmmRoot)
                 edges.push_back({p * size - 1, p * size});
         }
         CutGraph g(n, edges);
+        {
+            // The reductions leave the root large enough for ADMM.
+            std::vector<int> group(n), parity(n, 0);
+            for (int v = 0; v < n; v++)
+                group[v] = v;
+            Contraction contraction;
+            contraction.build(g, Query {group.data(), parity.data(), n, 0});
+            Reduction reduction;
+            reduction.reduce(contraction, false);
+            ASSERT_GE(reduction.nodes(), SdpTuning::admmRootFrom);
+        }
         for (int threads : {1, 3}) {
             SCOPED_TRACE(testing::Message() << "round " << round << " threads " << threads);
             std::vector<int> group, parity;
             const int groups = randomGroups(rng, n, false, group, parity);
             SdpEngine engine(g);
             Incumbent best(n);
+            const Query all {group.data(), parity.data(), groups, INT_MAX};
+            if (round == 1) {
+                // A root stopped from outside a few milliseconds in, which
+                // the next search resumes.
+                SearchControl control;
+                control.stopAt(std::chrono::steady_clock::now() + std::chrono::milliseconds(3));
+                best.reset(-1);
+                tbb::task_arena arena(threads);
+                arena.execute([&] { return engine.search(all, best, control); });
+                engine.resumeRoot();
+            }
             const Query reach {group.data(), parity.data(), groups, expected};
             best.reset(expected - 1);
             ASSERT_EQ(ask(engine, reach, best, threads), Outcome::Proved);
             EXPECT_TRUE(best.found());
             best.reset(-1);
-            const Query all {group.data(), parity.data(), groups, INT_MAX};
             ASSERT_EQ(ask(engine, all, best, threads), Outcome::Proved);
             EXPECT_EQ(best.value(), expected);
             EXPECT_EQ(cutOf(g, best.side()), expected);

@@ -122,8 +122,12 @@ Outcome SdpEngine::search(const Query& query, Incumbent& best, SearchControl& co
     std::fill(root.fixed.begin(), root.fixed.begin() + nodes_, -1);
     root.fixed[0] = 0;
     // A search under more constraints than the last one starts from its
-    // root multipliers; any other starts cold.
-    warm_ = inheritRoot(root);
+    // root multipliers; any other starts cold, or goes on from a stopped
+    // root (resumeRoot()).
+    resumeRoot_ = resumeRoot_ && everyNodeFree_;
+    rootStopped_ = false;
+    inheritedFrom_ = -1;
+    warm_ = !resumeRoot_ && inheritRoot(root);
     if (!warm_)
         root.states[0].regulariser = 0;
     if (best.value() >= query.stopAt)
@@ -135,6 +139,7 @@ Outcome SdpEngine::search(const Query& query, Incumbent& best, SearchControl& co
         tree.wait();
         tree_ = nullptr;
     }
+    resumeRoot_ = false;
     // Only a root that was bounded has multipliers to pass on. The root it
     // inherited from is kept beside it, and a cold one's is dropped.
     if (rootBounded_) {
@@ -503,7 +508,13 @@ bool SdpEngine::branch(Worker& w, int depth)
         // bound in a fifth of the time; the nodes below start from its
         // multipliers.
         Admm::State& state = w.admmState;
-        state = Admm::State();
+        // A root stopped from outside goes on from its iterate.
+        const bool resume = resumeRoot_;
+        resumeRoot_ = false;
+        if (resume)
+            state = std::move(stoppedRoot_);
+        else
+            state = Admm::State();
         if (!w.admm)
             w.admm = std::make_unique<Admm>(n_);
         load(w, w.admm->weights(), w.admm->stride());
@@ -519,14 +530,21 @@ bool SdpEngine::branch(Worker& w, int depth)
             // close; the bundle method picks its own first step.
             root.regulariser = quasiNewton_ ? leastRegulariserTimesSquare / (static_cast<double>(m) * m) : 0.0;
         };
-        value = w.admm->bound(m, state, -HUGE_VAL, roughEvaluations, control_);
-        if (roundAdmm(w, rootRoundings)) {
-            handOver();
-            return true;
+        if (resume) {
+            value = boundAdmm();
+        } else {
+            value = w.admm->bound(m, state, -HUGE_VAL, roughEvaluations, control_);
+            if (roundAdmm(w, rootRoundings)) {
+                handOver();
+                return true;
+            }
+            value = std::min(value, boundAdmm());
         }
-        value = std::min(value, boundAdmm());
         value = tightenRoot(
             value, prunes, [&]() { return roundAdmm(w, rootRoundings); }, boundAdmm);
+        rootStopped_ = everyNodeFree_ && control_->stopped();
+        if (rootStopped_)
+            stoppedRoot_ = state;
         handOver();
     } else if (depth == 0 && !warm_) {
         // A rough first pass gives the roundings a matrix to work from, so

@@ -5,6 +5,7 @@
 #include "core/CutGraph.h"
 #include "core/Reduction.h"
 #include "engines/Engine.h"
+#include "engines/semidefinite/Admm.h"
 #include "engines/semidefinite/DualFixing.h"
 #include "engines/semidefinite/SdpTuning.h"
 #include "engines/semidefinite/SemidefiniteBound.h"
@@ -66,6 +67,12 @@ public:
     {
         return dualFixing_.fixedEdges(graph_, query, best);
     }
+    // The next search that leaves every node free goes on from the ADMM
+    // iterate of the last such root, stopped from outside before it was
+    // done, rather than from its multipliers: the node solver takes those
+    // further far more slowly than ADMM goes on. Nothing changes when no
+    // such root was stopped.
+    void resumeRoot() { resumeRoot_ = rootStopped_; }
 
 private:
     static const int maxNodes = 400;  // see fits()
@@ -180,6 +187,9 @@ private:
     double rootBound_ = noBound;        // see rootBound()
     long long rootDecompositions_ = 0;  // see rootDecompositions()
     DualFixing dualFixing_;             // the last every-node-free root's dual point, for fixedEdges()
+    Admm::State stoppedRoot_;           // the ADMM iterate of the last every-node-free root stopped from outside
+    bool rootStopped_ = false;          // stoppedRoot_ holds the last such root's iterate
+    bool resumeRoot_ = false;           // the next every-node-free root goes on from stoppedRoot_
 
     // A bounded root, with the reduced problem it bounded.
     struct SavedRoot {
