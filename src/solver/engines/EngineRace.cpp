@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -39,6 +41,9 @@ const double staleLead = 0.1;
 // On one thread, the engine expected to end soonest takes turns this many
 // times as long as one expected to take that many times as long.
 const int longestTurn = 8;
+// The share of its tree an engine must have closed before its own pace
+// counts alone.
+const double trustedShare = 0.25;
 
 }  // namespace
 
@@ -94,6 +99,9 @@ int EngineRace::run(const std::vector<Engine*>& engines, double lead, const Quer
     // and to judge it hopeless (from a finished root only).
     std::vector<double> weighed(static_cast<std::size_t>(count)), judged(static_cast<std::size_t>(count));
     std::vector<char> measured(static_cast<std::size_t>(count));  // judged is a finished root's prediction
+    std::vector<double> remaining(static_cast<std::size_t>(count));  // a finished root's tree still to search, or NaN
+    static const bool dynamic = std::getenv("MAXBIP_RACE_OLD") == nullptr;
+    static const double power = std::getenv("MAXBIP_RACE_POWER") ? std::atof(std::getenv("MAXBIP_RACE_POWER")) : 2.0;
     std::unique_lock<std::mutex> lock(mutex);
     while (running > 0 && winner.load() < 0) {
         changed.wait_for(lock, refereeInterval);
@@ -107,16 +115,34 @@ int EngineRace::run(const std::vector<Engine*>& engines, double lead, const Quer
         double bounded = HUGE_VAL;  // the least of an engine that has reported a root
         for (int k = 0; k < count; k++) {
             weighed[k] = judged[k] = HUGE_VAL;
+            remaining[k] = std::nan("");
             measured[k] = 0;
             if (done[k] || stopped[k])
                 continue;
-            const double worked = (shared ? shared->worked(k) : elapsed) + (k == 0 ? lead : 0.0);
+            const double raced = shared ? shared->worked(k) : elapsed;
+            const double worked = raced + (k == 0 ? lead : 0.0);
             weighed[k] = judged[k] = std::max(worked, 1e-3);
             const double root = control[k]->root();
             if (!std::isnan(root)) {
                 const double above = std::max(root - best.value(), 0.0);
                 const double gap = std::min(above, widestGap);
-                weighed[k] = std::max(control[k]->rootSeconds(), 1e-4) * std::pow(2.0, gap);
+                const double rootTime = std::max(control[k]->rootSeconds(), 1e-4);
+                weighed[k] = rootTime * std::pow(2.0, gap);
+                if (control[k]->rootDone() && dynamic) {
+                    // The tree below a finished root: the root's prediction
+                    // of it until the search has closed enough of it to
+                    // measure its own pace, then that pace.
+                    const double tree = std::max(raced - rootTime, 0.0);
+                    const double share = control[k]->closedShare();
+                    double whole = std::max(weighed[k] - rootTime, 1e-4);
+                    if (share > 0 && tree > 0) {
+                        const double trust = std::min(1.0, share / trustedShare);
+                        whole = std::exp((1 - trust) * std::log(whole) + trust * std::log(tree / share));
+                    }
+                    const double left = std::max((1 - share) * whole, 1e-4);
+                    weighed[k] = left;
+                    remaining[k] = left;
+                }
                 // A root still being bounded may come down yet: it weighs
                 // the turns, but stops no engine unless no search could
                 // close its gap.
@@ -126,8 +152,15 @@ int EngineRace::run(const std::vector<Engine*>& engines, double lead, const Quer
                 if (measured[k])
                     judged[k] = weighed[k];
             }
+            // An engine that bounds no root may forecast its own search.
+            const double forecast = control[k]->forecast();
+            if (std::isnan(root) && !std::isnan(forecast) && dynamic) {
+                remaining[k] = weighed[k] = std::max(forecast, 1e-4);
+                judged[k] = worked + remaining[k];
+            } else if (!std::isnan(remaining[k]))
+                judged[k] = std::max(raced, control[k]->rootSeconds()) + remaining[k];
             if (!std::isnan(root))
-                bounded = std::min(bounded, weighed[k]);
+                bounded = std::min(bounded, std::isnan(remaining[k]) ? weighed[k] : judged[k]);
         }
         // An engine that has bounded no root is taken for no better than
         // twice the best that has, up to four times what it has worked: a
@@ -136,19 +169,34 @@ int EngineRace::run(const std::vector<Engine*>& engines, double lead, const Quer
         for (int k = 0; k < count; k++) {
             if (done[k] || stopped[k])
                 continue;
+            if (!std::isnan(remaining[k])) {
+                soonest = std::min(soonest, weighed[k]);
+                continue;
+            }
             if (k == 0 && std::isnan(control[k]->root()))
                 weighed[k] *= std::max(1.0, weighed[k] / staleLead);
             if (std::isnan(control[k]->root()) && bounded < HUGE_VAL)
                 weighed[k] = std::max(weighed[k], std::min(2 * bounded, 4 * weighed[k]));
             soonest = std::min(soonest, weighed[k]);
         }
+        static const bool trace = std::getenv("MAXBIP_RACE_TRACE") != nullptr;
+        static double lastTrace = -1;
+        if (trace && elapsed - lastTrace >= 0.05) {
+            lastTrace = elapsed;
+            for (int k = 0; k < count; k++)
+                std::fprintf(stderr, "T %.3f k%d best %d worked %.3f root %.2f done %d rs %.3f closed %.6g w %.3g j %.3g fc %.3g %s\n",
+                    elapsed, k, best.value(), shared ? shared->worked(k) : elapsed, control[k]->root(),
+                    (int)control[k]->rootDone(), control[k]->rootSeconds(), control[k]->closedShare(), weighed[k],
+                    judged[k], control[k]->forecast(), done[k] ? "done" : stopped[k] ? "stopped" : "");
+        }
         // On one thread the turns follow the expectations: long for the
         // soonest, short for one expected to take the most times as long.
         for (int k = 0; shared && k < count; k++) {
             if (done[k] || stopped[k])
                 continue;
-            const double share = longestTurn * soonest / weighed[k];
-            const int turn = std::max(1, std::min(longestTurn, static_cast<int>(share + 0.5)));
+            static const int longest = std::getenv("MAXBIP_RACE_TURN") ? std::atoi(std::getenv("MAXBIP_RACE_TURN")) : longestTurn;
+            const double share = longest * std::pow(soonest / weighed[k], dynamic ? power : 1.0);
+            const int turn = std::max(1, std::min(longest, static_cast<int>(share + 0.5)));
             if (turn != slices[k])
                 shared->weigh(k, slices[k] = turn);
         }

@@ -80,6 +80,13 @@ constexpr int stalledSteps = 2;
 constexpr double gapShrink = 0.5;
 constexpr double leastGap = 1e-3;
 
+// The forecast of the suffixes still to search (see forecast()): from the
+// growth over this many suffixes, once all so far have taken this many
+// seconds (shorter ones are mostly noise), the exponent capped here.
+constexpr int forecastSpan = 8;
+constexpr double forecastFrom = 2e-3;
+constexpr double forecastExponent = 200;
+
 }  // namespace colouringTuning
 
 #endif

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 using namespace SdpTuning;
 
@@ -399,8 +401,10 @@ void SdpEngine::resume(Subproblem& task)
     for (int a = 0; a < groups; a++)
         w.fixed[a] = task.fixed[a];
     // The parent's bound may prune by now: the incumbent has moved on.
-    if (exactness::prunes(task.parentBound, incumbent_->value()))
+    if (exactness::prunes(task.parentBound, incumbent_->value())) {
+        control_->closed(task.depth);
         return;
+    }
     w.states[task.depth] = std::move(task.state);
     branch(w, task.depth);
 }
@@ -415,6 +419,7 @@ double SdpEngine::tightenRoot(double value, const Prunes& prunes, const Round& r
         if (round())
             return value;
         double next = std::min(value, bound());
+        reportRoot(groupConstant_ + next);
         bool useful = value - next >= rootUsefulDrop;
         value = next;
         if (!useful)
@@ -438,14 +443,24 @@ void SdpEngine::load(const Worker& w, double* weights, int stride)
             weights[static_cast<std::size_t>(i) * stride + j] = w.weights[static_cast<std::size_t>(i) * m + j];
 }
 
+void SdpEngine::reportRoot(double bound)
+{
+    if (query_->groups == n_ && !control_->stopped())
+        control_->rootBounded(bound, false);
+    if (std::getenv("MAXBIP_RACE_TRACE"))
+        std::fprintf(stderr, "SDPROOT %.3f %.3f %d\n", control_->clock(), bound, incumbent_->value());
+}
+
 bool SdpEngine::branch(Worker& w, int depth)
 {
     w.visited++;
     if (ending())
         return true;
     const int freeCount = contract(w);
-    if (freeCount <= enumerateUpTo)
+    if (freeCount <= enumerateUpTo) {
+        control_->closed(depth);
         return enumerate(w);
+    }
     const int m = w.size;
     const int constant = w.constant;
     load(w, w.bound.weights(), w.bound.stride());
@@ -490,6 +505,7 @@ bool SdpEngine::branch(Worker& w, int depth)
             return true;
         }
         value = std::min(value, boundAdmm());
+        reportRoot(constant + value);
         value = tightenRoot(
             value, prunes, [&]() { return roundAdmm(w, rootRoundings); }, boundAdmm);
         handOver();
@@ -500,9 +516,11 @@ bool SdpEngine::branch(Worker& w, int depth)
         if (round(w, rootRoundings, rootTabuMovesPerNode))
             return true;
         value = std::min(value, boundRoot());
+        reportRoot(constant + value);
         value = tightenRoot(value, prunes, roundRoot, boundRoot);
     } else if (depth == 0) {
         value = boundRoot();
+        reportRoot(constant + value);
         value = tightenRoot(value, prunes, roundRoot, boundRoot);
     } else {
         value = w.bound.bound(m, w.states[depth], goal(), w.nodeBudget, control_);
@@ -517,8 +535,10 @@ bool SdpEngine::branch(Worker& w, int depth)
         control_->rootBounded(constant + value, true);
     if (depth == 0 && control_->progress())
         control_->progress()->bound(exactness::floorBound(constant + value));
-    if (prunes(value))
+    if (prunes(value)) {
+        control_->closed(depth);
         return false;
+    }
     if (ending())
         return true;
 
@@ -535,8 +555,11 @@ bool SdpEngine::branch(Worker& w, int depth)
         shared = true;
     }
     for (int s : {first, 1 - first}) {
-        if (prunes(value))
+        if (prunes(value)) {
+            // The children not yet searched close with it.
+            control_->closed(s == first ? depth : depth + 1);
             return false;
+        }
         bool stop = runChild(w, depth, b, s);
         if (stop || shared)
             return stop;
