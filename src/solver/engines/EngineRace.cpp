@@ -5,8 +5,6 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -39,11 +37,37 @@ const double endless = 1e-4 * std::pow(2.0, widestGap);
 // k30); 0.25 s gained less (g05_80.0 8.5 s, m100_d20 22 s).
 const double staleLead = 0.1;
 // On one thread, the engine expected to end soonest takes turns this many
-// times as long as one expected to take that many times as long.
+// times as long as one expected to take turnPower-th root of that many
+// times as long. Turns in proportion (power 1) left the cycle search a
+// third of the thread on reg4_120_3 against the semidefinite root and the
+// colouring search; squared, size phase one thread: reg4_120_2 3.9 ->
+// 3.1 s, reg4_120_3 4.3 -> 3.7 s, sparse6_150 5.7 -> 5.5 s, core150_30
+// 3.1 -> 2.9 s; cubed as good (3.1, 3.9, 5.0, 2.7 s); 16 slices for the
+// longest turn instead of 8 the same (3.1, 3.6, 5.1, 2.7 s).
 const int longestTurn = 8;
-// The share of its tree an engine must have closed before its own pace
-// counts alone.
+const double turnPower = 2;
+// A finished root's tree is expected to take what the root predicts
+// (rootSeconds * 2^gap) until the search has closed this share of it
+// (SearchControl::closedShare), and from there what its pace predicts:
+// the time so far over the share closed. Between the two a geometric mean,
+// the pace's weight growing with the share. On reg4_120_3 the cycle
+// tree's pace, from a quarter on, foresaw within a factor of 1.5 what was
+// left of it (1.9 s at a quarter, 1.0 at a half, 0.25 at seven eighths),
+// where its root foresaw half the whole.
 const double trustedShare = 0.25;
+
+// The working seconds a tree below a finished root should take yet: the
+// root predicted the whole tree to take foreseen; it has taken spent so
+// far, and closed that share of itself (see trustedShare).
+double treeLeft(double foreseen, double spent, double share)
+{
+    double whole = std::max(foreseen, 1e-4);
+    if (share > 0 && spent > 0) {
+        const double trust = std::min(1.0, share / trustedShare);
+        whole = std::exp((1 - trust) * std::log(whole) + trust * std::log(spent / share));
+    }
+    return std::max((1 - share) * whole, 1e-4);
+}
 
 }  // namespace
 
@@ -99,9 +123,9 @@ int EngineRace::run(const std::vector<Engine*>& engines, double lead, const Quer
     // and to judge it hopeless (from a finished root only).
     std::vector<double> weighed(static_cast<std::size_t>(count)), judged(static_cast<std::size_t>(count));
     std::vector<char> measured(static_cast<std::size_t>(count));  // judged is a finished root's prediction
-    std::vector<double> remaining(static_cast<std::size_t>(count));  // a finished root's tree still to search, or NaN
-    static const bool dynamic = std::getenv("MAXBIP_RACE_OLD") == nullptr;
-    static const double power = std::getenv("MAXBIP_RACE_POWER") ? std::atof(std::getenv("MAXBIP_RACE_POWER")) : 2.0;
+    // By engine: the working seconds it is expected to need yet, from its
+    // own pace, or NaN where it has measured none.
+    std::vector<double> remaining(static_cast<std::size_t>(count));
     std::unique_lock<std::mutex> lock(mutex);
     while (running > 0 && winner.load() < 0) {
         changed.wait_for(lock, refereeInterval);
@@ -128,21 +152,8 @@ int EngineRace::run(const std::vector<Engine*>& engines, double lead, const Quer
                 const double gap = std::min(above, widestGap);
                 const double rootTime = std::max(control[k]->rootSeconds(), 1e-4);
                 weighed[k] = rootTime * std::pow(2.0, gap);
-                if (control[k]->rootDone() && dynamic) {
-                    // The tree below a finished root: the root's prediction
-                    // of it until the search has closed enough of it to
-                    // measure its own pace, then that pace.
-                    const double tree = std::max(raced - rootTime, 0.0);
-                    const double share = control[k]->closedShare();
-                    double whole = std::max(weighed[k] - rootTime, 1e-4);
-                    if (share > 0 && tree > 0) {
-                        const double trust = std::min(1.0, share / trustedShare);
-                        whole = std::exp((1 - trust) * std::log(whole) + trust * std::log(tree / share));
-                    }
-                    const double left = std::max((1 - share) * whole, 1e-4);
-                    weighed[k] = left;
-                    remaining[k] = left;
-                }
+                if (control[k]->rootDone())
+                    remaining[k] = treeLeft(weighed[k] - rootTime, raced - rootTime, control[k]->closedShare());
                 // A root still being bounded may come down yet: it weighs
                 // the turns, but stops no engine unless no search could
                 // close its gap.
@@ -151,21 +162,24 @@ int EngineRace::run(const std::vector<Engine*>& engines, double lead, const Quer
                         control[k]->rootSeconds() >= settledRoot);
                 if (measured[k])
                     judged[k] = weighed[k];
+            } else if (!std::isnan(control[k]->forecast())) {
+                // The engine's forecast of its own search.
+                remaining[k] = std::max(control[k]->forecast(), 1e-4);
             }
-            // An engine that bounds no root may forecast its own search.
-            const double forecast = control[k]->forecast();
-            if (std::isnan(root) && !std::isnan(forecast) && dynamic) {
-                remaining[k] = weighed[k] = std::max(forecast, 1e-4);
-                judged[k] = worked + remaining[k];
-            } else if (!std::isnan(remaining[k]))
-                judged[k] = std::max(raced, control[k]->rootSeconds()) + remaining[k];
+            // An engine that has measured its pace weighs the turns by what
+            // it has left, and is judged by its work and that.
+            if (!std::isnan(remaining[k])) {
+                weighed[k] = remaining[k];
+                judged[k] = std::max(worked, control[k]->rootSeconds()) + remaining[k];
+            }
             if (!std::isnan(root))
-                bounded = std::min(bounded, std::isnan(remaining[k]) ? weighed[k] : judged[k]);
+                bounded = std::min(bounded, control[k]->rootDone() ? judged[k] : weighed[k]);
         }
         // An engine that has bounded no root is taken for no better than
         // twice the best that has, up to four times what it has worked: a
         // good measurement counts for more than none, a bad one for less.
         // The first engine's own expectation grows with its work (staleLead).
+        // A forecast of its own stands as it is.
         for (int k = 0; k < count; k++) {
             if (done[k] || stopped[k])
                 continue;
@@ -179,24 +193,13 @@ int EngineRace::run(const std::vector<Engine*>& engines, double lead, const Quer
                 weighed[k] = std::max(weighed[k], std::min(2 * bounded, 4 * weighed[k]));
             soonest = std::min(soonest, weighed[k]);
         }
-        static const bool trace = std::getenv("MAXBIP_RACE_TRACE") != nullptr;
-        static double lastTrace = -1;
-        if (trace && elapsed - lastTrace >= 0.05) {
-            lastTrace = elapsed;
-            for (int k = 0; k < count; k++)
-                std::fprintf(stderr, "T %.3f k%d best %d worked %.3f root %.2f done %d rs %.3f closed %.6g w %.3g j %.3g fc %.3g %s\n",
-                    elapsed, k, best.value(), shared ? shared->worked(k) : elapsed, control[k]->root(),
-                    (int)control[k]->rootDone(), control[k]->rootSeconds(), control[k]->closedShare(), weighed[k],
-                    judged[k], control[k]->forecast(), done[k] ? "done" : stopped[k] ? "stopped" : "");
-        }
         // On one thread the turns follow the expectations: long for the
         // soonest, short for one expected to take the most times as long.
         for (int k = 0; shared && k < count; k++) {
             if (done[k] || stopped[k])
                 continue;
-            static const int longest = std::getenv("MAXBIP_RACE_TURN") ? std::atoi(std::getenv("MAXBIP_RACE_TURN")) : longestTurn;
-            const double share = longest * std::pow(soonest / weighed[k], dynamic ? power : 1.0);
-            const int turn = std::max(1, std::min(longest, static_cast<int>(share + 0.5)));
+            const double share = longestTurn * std::pow(soonest / weighed[k], turnPower);
+            const int turn = std::max(1, std::min(longestTurn, static_cast<int>(share + 0.5)));
             if (turn != slices[k])
                 shared->weigh(k, slices[k] = turn);
         }

@@ -164,15 +164,15 @@ public:
         if (depth <= closedDepth)
             closed_.fetch_add(1ULL << (closedDepth - depth), std::memory_order_relaxed);
     }
-    // The engine's own forecast of the working seconds (clock()) it still
-    // needs, from the pace it has measured; NaN until it has given one.
-    void forecast(double seconds) { forecast_.store(seconds, std::memory_order_relaxed); }
-    double forecast() const { return forecast_.load(std::memory_order_relaxed); }
     // The share of the search tree closed so far, 0 to 1.
     double closedShare() const
     {
         return std::ldexp(static_cast<double>(closed_.load(std::memory_order_relaxed)), -closedDepth);
     }
+    // The engine's own forecast of the working seconds (clock()) it still
+    // needs, from the pace it has measured; NaN until it has given one.
+    void forecast(double seconds) { forecast_.store(seconds, std::memory_order_relaxed); }
+    double forecast() const { return forecast_.load(std::memory_order_relaxed); }
 
 private:
     // Whether holdForRoot() or holdUnbranched() keeps the search going past

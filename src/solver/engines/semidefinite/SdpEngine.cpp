@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 using namespace SdpTuning;
 
@@ -419,7 +417,6 @@ double SdpEngine::tightenRoot(double value, const Prunes& prunes, const Round& r
         if (round())
             return value;
         double next = std::min(value, bound());
-        reportRoot(groupConstant_ + next);
         bool useful = value - next >= rootUsefulDrop;
         value = next;
         if (!useful)
@@ -441,14 +438,6 @@ void SdpEngine::load(const Worker& w, double* weights, int stride)
     for (int i = 0; i < m; i++)
         for (int j = 0; j < m; j++)
             weights[static_cast<std::size_t>(i) * stride + j] = w.weights[static_cast<std::size_t>(i) * m + j];
-}
-
-void SdpEngine::reportRoot(double bound)
-{
-    if (query_->groups == n_ && !control_->stopped())
-        control_->rootBounded(bound, false);
-    if (std::getenv("MAXBIP_RACE_TRACE"))
-        std::fprintf(stderr, "SDPROOT %.3f %.3f %d\n", control_->clock(), bound, incumbent_->value());
 }
 
 bool SdpEngine::branch(Worker& w, int depth)
@@ -505,7 +494,6 @@ bool SdpEngine::branch(Worker& w, int depth)
             return true;
         }
         value = std::min(value, boundAdmm());
-        reportRoot(constant + value);
         value = tightenRoot(
             value, prunes, [&]() { return roundAdmm(w, rootRoundings); }, boundAdmm);
         handOver();
@@ -516,11 +504,9 @@ bool SdpEngine::branch(Worker& w, int depth)
         if (round(w, rootRoundings, rootTabuMovesPerNode))
             return true;
         value = std::min(value, boundRoot());
-        reportRoot(constant + value);
         value = tightenRoot(value, prunes, roundRoot, boundRoot);
     } else if (depth == 0) {
         value = boundRoot();
-        reportRoot(constant + value);
         value = tightenRoot(value, prunes, roundRoot, boundRoot);
     } else {
         value = w.bound.bound(m, w.states[depth], goal(), w.nodeBudget, control_);

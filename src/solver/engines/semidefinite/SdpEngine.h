@@ -81,9 +81,6 @@ private:
     int contract(Worker& w);
     // Searches below w's fixings; returns true when the search may stop.
     bool branch(Worker& w, int depth);
-    // A root bound so far, before its bounding is over, for the race's
-    // referee: only for a search that leaves every node free.
-    void reportRoot(double bound);
     // Copies w's problem (w.size x w.size) into a solver's weights (rows stride apart).
     static void load(const Worker& w, double* weights, int stride);
     // The current problem's links per node (nonzero weights off the diagonal).
