@@ -36,14 +36,15 @@ const double endless = 1e-4 * std::pow(2.0, widestGap);
 // small graphs the colouring search settles (m40_*, m70_d6, core*, gnp40,
 // k30); 0.25 s gained less (g05_80.0 8.5 s, m100_d20 22 s).
 const double staleLead = 0.1;
-// On one thread, the engine expected to end soonest takes turns this many
-// times as long as one expected to take turnPower-th root of that many
-// times as long. Turns in proportion (power 1) left the cycle search a
-// third of the thread on reg4_120_3 against the semidefinite root and the
-// colouring search; squared, size phase one thread: reg4_120_2 3.9 ->
-// 3.1 s, reg4_120_3 4.3 -> 3.7 s, sparse6_150 5.7 -> 5.5 s, core150_30
-// 3.1 -> 2.9 s; cubed as good (3.1, 3.9, 5.0, 2.7 s); 16 slices for the
-// longest turn instead of 8 the same (3.1, 3.6, 5.1, 2.7 s).
+// On one thread the engine expected to end soonest takes turns of
+// longestTurn slices, one expected to take r times as long turns of
+// longestTurn / r^turnPower (at least one). Turns in proportion (power 1)
+// left the cycle search a third of the thread on reg4_120_3, against the
+// semidefinite root and the colouring search; squared, with the trees'
+// pace below (size phase, one thread): reg4_120_2 3.9 -> 3.1 s,
+// reg4_120_3 4.3 -> 3.7 s, sparse6_150 5.7 -> 5.5 s, core150_30 3.1 ->
+// 2.9 s; cubed no better (3.1, 3.9, 5.0, 2.7 s), nor 16 slices for the
+// longest turn (3.1, 3.6, 5.1, 2.7 s).
 const int longestTurn = 8;
 const double turnPower = 2;
 // A finished root's tree is expected to take what the root predicts

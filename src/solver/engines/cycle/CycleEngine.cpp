@@ -416,9 +416,10 @@ bool CycleEngine::branch(Worker& w, int depth)
         if (control_->progress() && value != noBound)
             control_->progress()->bound(exactness::floorBound(value));
     }
-    const int closedDepth = static_cast<int>(w.fixed.size());
+    // The node's own depth: depth only tells the root from the rest.
+    const int level = static_cast<int>(w.fixed.size());
     if (bounded == Bounded::Pruned) {
-        control_->closed(closedDepth);
+        control_->closed(level);
         return false;
     }
     // A search that has to branch prunes by its incumbent: worth a longer
@@ -454,7 +455,7 @@ bool CycleEngine::branch(Worker& w, int depth)
     for (int s : {first, 1 - first}) {
         if (prunes(value)) {
             // The children not yet searched close with it.
-            control_->closed(s == first ? closedDepth : closedDepth + 1);
+            control_->closed(s == first ? level : level + 1);
             return false;
         }
         if (s != first)
