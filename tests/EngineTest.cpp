@@ -181,3 +181,38 @@ TEST_F(Engines, SemidefiniteWithTheAdmmRoot)
 }
 
 }  // namespace
+
+// The race's referee reads the share of its tree a search has closed:
+// each search that ends with a proof, with every node free and nothing to
+// stop at, has closed its whole tree exactly once, whether on one thread
+// or shared out among four. The cycle engine on sparse random graphs, as
+// the race gives it, large enough that some of them branch (the seed
+// gives such a graph); the semidefinite one on dense graphs small enough
+// to take no time (those that branch take seconds).
+TEST_F(Engines, ClosedSharesMakeTheWholeTree)
+{
+    std::mt19937 sparseRng(2718), denseRng(2719);
+    int branched = 0;  // cycle searches that went below their root
+    for (int round = 0; round < 12; round++) {
+        const bool sparse = round % 2 == 0;
+        const int n = sparse ? 40 + round : 30 + round;
+        useGraph(sparse ? randomGraph(sparseRng, n, 8.0 / n, 0.0) : randomGraph(denseRng, n, 0.5, 0.0));
+        CutGraph g = edgesOf(*graph);
+        std::vector<int> group(n), parity(n, 0);
+        for (int v = 0; v < n; v++)
+            group[v] = v;
+        const Query all {group.data(), parity.data(), n, INT_MAX};
+        for (int threads : {1, 4}) {
+            SCOPED_TRACE(testing::Message() << "round " << round << " threads " << threads);
+            std::unique_ptr<Engine> engine = makeEngine(sparse ? EngineChoice::Cycle : EngineChoice::Semidefinite, g);
+            Incumbent best(n);
+            best.reset(-1);
+            SearchControl control;
+            tbb::task_arena arena(threads);
+            ASSERT_EQ(arena.execute([&] { return engine->search(all, best, control); }), Outcome::Proved);
+            EXPECT_EQ(control.closedShare(), 1.0);
+            branched += sparse && engine->visited() > 1;
+        }
+    }
+    EXPECT_GT(branched, 0);
+}

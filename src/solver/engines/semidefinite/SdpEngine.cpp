@@ -439,8 +439,10 @@ void SdpEngine::resume(Subproblem& task)
     for (int a = 0; a < nodes; a++)
         w.fixed[a] = task.fixed[a];
     // The parent's bound may prune by now: the incumbent has moved on.
-    if (exactness::prunes(task.parentBound, incumbent_->value()))
+    if (exactness::prunes(task.parentBound, incumbent_->value())) {
+        control_->closed(task.depth);
         return;
+    }
     w.states[task.depth] = std::move(task.state);
     branch(w, task.depth);
 }
@@ -484,8 +486,10 @@ bool SdpEngine::branch(Worker& w, int depth)
     if (ending())
         return true;
     const int freeCount = contract(w);
-    if (freeCount <= enumerateUpTo)
+    if (freeCount <= enumerateUpTo) {
+        control_->closed(depth);
         return enumerate(w);
+    }
     const int m = w.size;
     const int constant = w.constant;
     load(w, w.bound.weights(), w.bound.stride());
@@ -570,8 +574,10 @@ bool SdpEngine::branch(Worker& w, int depth)
         control_->rootBounded(constant + value, true);
     if (depth == 0 && control_->progress())
         control_->progress()->bound(exactness::floorBound(constant + value));
-    if (prunes(value))
+    if (prunes(value)) {
+        control_->closed(depth);
         return false;
+    }
     if (ending())
         return true;
 
@@ -588,8 +594,11 @@ bool SdpEngine::branch(Worker& w, int depth)
         shared = true;
     }
     for (int s : {first, 1 - first}) {
-        if (prunes(value))
+        if (prunes(value)) {
+            // The children not yet searched close with it.
+            control_->closed(s == first ? depth : depth + 1);
             return false;
+        }
         bool stop = runChild(w, depth, b, s);
         if (stop || shared)
             return stop;
