@@ -38,6 +38,12 @@ int branchColumn(const double* x, const SignedGraph& graph, double& columnX)
     return column;
 }
 
+// Whether value is congruent to parity (0 or 1) modulo 2.
+bool ofParity(long long value, int parity)
+{
+    return ((value - parity) % 2 + 2) % 2 == 0;
+}
+
 // The first of m columns that no (column, value) pair of fixed names, or -1.
 int firstFreeColumn(const std::vector<std::pair<int, int>>& fixed, int m)
 {
@@ -133,6 +139,7 @@ Outcome CycleEngine::search(const Query& query, Incumbent& best, SearchControl& 
         if (!everyNodeFree_)
             inheritedCuts(root.fresh);
         root.lp.load(problem_);
+        valueParity_ = problem_.valueParity();
         root.upper = noBound;
         root.fixed.clear();
         root.lp.add(root.fresh);
@@ -321,10 +328,30 @@ bool CycleEngine::ending()
     return end_.check(*control_);
 }
 
+bool CycleEngine::prunes(double bound) const
+{
+    // The least value that would beat the incumbent; with a parity, the
+    // next one of it.
+    long long beat = incumbent_->value() + 1LL;
+    if (valueParity_ >= 0 && !ofParity(beat, valueParity_))
+        beat++;
+    return exactness::prunes(bound, beat - 1);
+}
+
+double CycleEngine::reachable(double bound) const
+{
+    if (valueParity_ < 0 || bound == noBound)
+        return bound;
+    long long most = exactness::floorBound(bound);
+    if (!ofParity(most, valueParity_))
+        most--;
+    return static_cast<double>(most);
+}
+
 void CycleEngine::resume(Subproblem& task)
 {
     // The parent's bound may prune by now: the incumbent has moved on.
-    if (exactness::prunes(task.parentBound, incumbent_->value()))
+    if (prunes(task.parentBound))
         return;
     Worker& w = workers_.current();
     w.fixed = task.fixed;
@@ -334,7 +361,6 @@ void CycleEngine::resume(Subproblem& task)
 
 CycleEngine::Bounded CycleEngine::bound(Worker& w, int depth, double& value, int& column, double& columnX)
 {
-    auto prunes = [&](double v) { return exactness::prunes(v, incumbent_->value()); };
     const int constant = problem_.constant;
     const int m = static_cast<int>(problem_.edges.size());
     value = noBound;
@@ -355,7 +381,7 @@ CycleEngine::Bounded CycleEngine::bound(Worker& w, int depth, double& value, int
         if (prunes(value))
             return Bounded::Pruned;
         if (depth == 0 && everyNodeFree_ && ++rounds >= tuning::reportRootFrom)
-            control_->rootBounded(value, false);
+            control_->rootBounded(reachable(value), false);
         const double* x = w.lp.x();
         column = branchColumn(x, problem_, columnX);
         if (status == LpRelaxation::Status::Failed) {
@@ -404,15 +430,15 @@ bool CycleEngine::branch(Worker& w, int depth)
     if (bounded == Bounded::Stop)
         return true;
     if (depth == 0) {
-        lastRootBound_ = value;
+        lastRootBound_ = reachable(value);
         if (everyNodeFree_ && rootBound_ == noBound) {
-            rootBound_ = value;
+            rootBound_ = lastRootBound_;
             keepRoot(w);
         }
         if (everyNodeFree_)
-            control_->rootBounded(value, true);
+            control_->rootBounded(lastRootBound_, true);
         if (control_->progress() && value != noBound)
-            control_->progress()->bound(exactness::floorBound(value));
+            control_->progress()->bound(exactness::floorBound(lastRootBound_));
     }
     if (bounded == Bounded::Pruned)
         return false;
@@ -422,7 +448,6 @@ bool CycleEngine::branch(Worker& w, int depth)
     if (depth == 0 && offer(w, w.rounding.explore(problem_, moves, query_->stopAt)))
         return true;
 
-    auto prunes = [&](double v) { return exactness::prunes(v, incumbent_->value()); };
     const int first = columnX > tuning::midpoint ? 1 : 0;
     bool shared = false;
     if (tree_->wantsWork()) {

@@ -106,6 +106,15 @@ private:
     // edges for lastFixedEdges().
     void keepLastRoot(const Worker& w);
     bool ending();
+    // Whether a computed bound of a search node shows that no colouring of
+    // the problem under its fixings beats the incumbent: no value above the
+    // incumbent up to the bound is left, counting only values of the
+    // problem's parity where it has one.
+    bool prunes(double bound) const;
+    // The most a colouring of the problem can be worth under a computed
+    // bound: the bound itself, or with a parity the largest value of it
+    // that the bound leaves possible. What the root reports.
+    double reachable(double bound) const;
 
     const CutGraph& graph_;
     SignedGraph problem_;  // the current query's, shared read only
@@ -115,6 +124,7 @@ private:
     TaskTree* tree_ = nullptr;
     SearchEnd end_;               // stopAt reached or stopped from outside
     bool everyNodeFree_ = false;  // the current query ties no nodes
+    int valueParity_ = -1;        // the parity of every colouring's value in problem_, -1 for none
 
     std::vector<LinearCut> rootCuts_;             // over rootPairs_: the first free search's root rows
     std::vector<std::pair<int, int>> rootPairs_;  // by column of that root: the graph nodes it separates
