@@ -136,13 +136,16 @@ Outcome CycleEngine::search(const Query& query, Incumbent& best, SearchControl& 
         Worker& root = workers_.current();
         // The inherited rows may add columns: before the LP takes them.
         root.fresh.clear();
+        std::vector<int> from;
         if (!everyNodeFree_)
-            inheritedCuts(root.fresh);
+            inheritedCuts(root.fresh, from);
         root.lp.load(problem_);
         valueParity_ = problem_.valueParity();
         root.upper = noBound;
         root.fixed.clear();
         root.lp.add(root.fresh);
+        if (!root.fresh.empty())
+            startNearRoot(root, from);
         TaskTree tree(control, true);
         tree_ = &tree;
         branch(root, 0);
@@ -152,7 +155,7 @@ Outcome CycleEngine::search(const Query& query, Incumbent& best, SearchControl& 
     return control.stopped() ? Outcome::Stopped : Outcome::Proved;
 }
 
-void CycleEngine::inheritedCuts(std::vector<LinearCut>& out)
+void CycleEngine::inheritedCuts(std::vector<LinearCut>& out, std::vector<int>& from)
 {
     // Each row onto pairs of the problem's nodes; a pair that is no column
     // gets one of weight 0, so that the row keeps its strength.
@@ -171,13 +174,34 @@ void CycleEngine::inheritedCuts(std::vector<LinearCut>& out)
     }
     problem_.addColumns(graph_, *query_, missing);
     out.clear();
+    from.clear();
     std::vector<std::pair<int, int>> terms;
     for (std::size_t r = 0; r < rows.size(); r++) {
         LinearCut mapped;
         // With no variable left the inequality holds for every colouring.
-        if (mapCut(rows[r], rhs[r], terms, mapped))
+        if (mapCut(rows[r], rhs[r], terms, mapped)) {
             out.push_back(std::move(mapped));
+            from.push_back(static_cast<int>(r));
+        }
     }
+}
+
+void CycleEngine::startNearRoot(Worker& root, const std::vector<int>& from)
+{
+    // Each column takes the value the first free root's point gave one of
+    // its graph edges, each row its cut's status there: the point meets
+    // most of the query's ties already, and its solve from the slack
+    // basis would take thousands of pivots.
+    std::vector<double> columnX(problem_.edges.size(), -1.0);
+    for (std::size_t e = 0; e < rootX_.size(); e++) {
+        const int column = problem_.columnOf[e];
+        if (column >= 0 && rootX_[e] >= 0 && columnX[column] < 0)
+            columnX[column] = problem_.flipOf[e] ? 1 - rootX_[e] : rootX_[e];
+    }
+    std::vector<unsigned char> rowStatus(from.size());
+    for (std::size_t r = 0; r < from.size(); r++)
+        rowStatus[r] = rootRowStatus_[from[r]];
+    root.lp.startNear(columnX, rowStatus);
 }
 
 bool CycleEngine::mapCut(const std::vector<SignedGraph::PairTerm>& row, int rhs,
@@ -212,7 +236,23 @@ void CycleEngine::keepRoot(const Worker& w)
         rootPairs_[c] = {problem_.groupOf[problem_.edges[c].a], problem_.groupOf[problem_.edges[c].b]};
     // Only the rows that hold the root's point: the flag phase loads them
     // into each of its many LPs, where slack ones only cost pivots.
-    rootCuts_ = w.lp.tightCuts(tuning::keepSlack);
+    const std::vector<int> rows = w.lp.tightRows(tuning::keepSlack);
+    const std::vector<unsigned char> basis = w.lp.basis();
+    const std::size_t columns = problem_.edges.size();
+    rootCuts_.clear();
+    rootRowStatus_.clear();
+    for (int r : rows) {
+        rootCuts_.push_back(w.lp.cuts()[r]);
+        rootRowStatus_.push_back(basis.size() == columns + w.lp.cuts().size() ? basis[columns + r] : 0);
+    }
+    // The point as cuts of graph edges, for the starts of later searches.
+    const double* x = w.lp.x();
+    rootX_.assign(problem_.columnOf.size(), -1.0);
+    for (std::size_t e = 0; e < problem_.columnOf.size(); e++) {
+        const int column = problem_.columnOf[e];
+        if (column >= 0)
+            rootX_[e] = problem_.flipOf[e] ? 1 - x[column] : x[column];
+    }
     rootUpper_ = lastUpper_;
     rootReduced_ = lastReduced_;
 }
