@@ -211,4 +211,78 @@ TEST(Reduction, SearchesKeepTheirAnswers)
     }
 }
 
+// A graph whose nodes' weights all sum to even numbers: the edges of
+// random cycles through distinct nodes, each pair's weights added up (a
+// pair whose sum is 0 left out); with odd set, one more edge of weight 1,
+// which leaves two nodes odd.
+CutGraph evenGraph(std::mt19937& rng, int n, bool weighted, bool odd)
+{
+    std::vector<int> weight(n * n, 0);
+    for (int c = 0; c < 2 + static_cast<int>(rng() % 3); c++) {
+        std::vector<int> order(n);
+        for (int v = 0; v < n; v++)
+            order[v] = v;
+        std::shuffle(order.begin(), order.end(), rng);
+        const int length = 3 + static_cast<int>(rng() % (n - 2));
+        const int w = weighted ? static_cast<int>(rng() % 7) - 3 : 1;
+        for (int k = 0; k < length; k++) {
+            const int u = std::min(order[k], order[(k + 1) % length]), v = std::max(order[k], order[(k + 1) % length]);
+            // Unit graphs keep each pair once: their symmetric difference
+            // is as even as the cycles.
+            weight[u * n + v] = weighted ? weight[u * n + v] + w : weight[u * n + v] ^ 1;
+        }
+    }
+    if (odd)
+        weight[0 * n + 1] = weighted ? weight[0 * n + 1] + 1 : weight[0 * n + 1] ^ 1;
+    std::vector<CutGraph::Edge> edges;
+    for (int u = 0; u < n; u++)
+        for (int v = u + 1; v < n; v++)
+            if (weight[u * n + v] != 0)
+                edges.push_back({u, v, weight[u * n + v]});
+    return CutGraph(n, edges);
+}
+
+// The parity that a problem claims for every colouring's value holds for
+// each of them, and a problem that claims none has colourings of both
+// parities. The cycle search, which prunes by that parity, reaches the
+// brute force's largest cut from an incumbent one below it and two below
+// it, the second a value of the other parity.
+TEST(Reduction, ValueParityOfEveryColouring)
+{
+    std::mt19937 rng(4242);
+    for (int round = 0; round < (sanitized ? 24 : 120); round++) {
+        const int n = 5 + round % 8;
+        const bool weighted = round % 2 == 1;
+        const CutGraph g = evenGraph(rng, n, weighted, round % 3 == 2);
+        std::vector<int> group, parity;
+        const int groups = randomGroups(rng, n, round % 3 == 0, group, parity);
+        const Query query {group.data(), parity.data(), groups, INT_MAX};
+        SignedGraph problem;
+        problem.build(g, query, round % 4 != 0);
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        const int claimed = problem.valueParity();
+        bool seen[2] = {false, false};
+        for (unsigned long cut = 0; cut < (1UL << problem.nodes); cut++) {
+            int value = problem.constant;
+            for (const SignedGraph::Edge& e : problem.edges)
+                value += e.weight * static_cast<int>(((cut >> e.a) ^ (cut >> e.b)) & 1);
+            seen[value & 1] = true;
+            if (claimed >= 0) {
+                ASSERT_EQ(value & 1, claimed) << "cut " << cut;
+            }
+        }
+        if (claimed < 0) {
+            EXPECT_TRUE(seen[0] && seen[1]);
+        }
+        const int expected = bruteForceCut(g, group.data(), parity.data(), groups);
+        for (int below : {1, 2}) {
+            CycleEngine engine(g);
+            Incumbent best(n);
+            best.reset(expected - below);
+            ASSERT_EQ(ask(engine, query, best, 1 + round % 2), Outcome::Proved);
+            EXPECT_EQ(best.value(), expected) << below << " below";
+        }
+    }
+}
+
 }  // namespace

@@ -38,6 +38,12 @@ int branchColumn(const double* x, const SignedGraph& graph, double& columnX)
     return column;
 }
 
+// Whether value is congruent to parity (0 or 1) modulo 2.
+bool ofParity(long long value, int parity)
+{
+    return ((value - parity) % 2 + 2) % 2 == 0;
+}
+
 // The first of m columns that no (column, value) pair of fixed names, or -1.
 int firstFreeColumn(const std::vector<std::pair<int, int>>& fixed, int m)
 {
@@ -130,12 +136,16 @@ Outcome CycleEngine::search(const Query& query, Incumbent& best, SearchControl& 
         Worker& root = workers_.current();
         // The inherited rows may add columns: before the LP takes them.
         root.fresh.clear();
+        std::vector<int> from;
         if (!everyNodeFree_)
-            inheritedCuts(root.fresh);
+            inheritedCuts(root.fresh, from);
         root.lp.load(problem_);
+        valueParity_ = problem_.valueParity();
         root.upper = noBound;
         root.fixed.clear();
         root.lp.add(root.fresh);
+        if (!root.fresh.empty())
+            startNearRoot(root, from);
         TaskTree tree(control, true);
         tree_ = &tree;
         branch(root, 0);
@@ -145,7 +155,7 @@ Outcome CycleEngine::search(const Query& query, Incumbent& best, SearchControl& 
     return control.stopped() ? Outcome::Stopped : Outcome::Proved;
 }
 
-void CycleEngine::inheritedCuts(std::vector<LinearCut>& out)
+void CycleEngine::inheritedCuts(std::vector<LinearCut>& out, std::vector<int>& from)
 {
     // Each row onto pairs of the problem's nodes; a pair that is no column
     // gets one of weight 0, so that the row keeps its strength.
@@ -164,13 +174,34 @@ void CycleEngine::inheritedCuts(std::vector<LinearCut>& out)
     }
     problem_.addColumns(graph_, *query_, missing);
     out.clear();
+    from.clear();
     std::vector<std::pair<int, int>> terms;
     for (std::size_t r = 0; r < rows.size(); r++) {
         LinearCut mapped;
         // With no variable left the inequality holds for every colouring.
-        if (mapCut(rows[r], rhs[r], terms, mapped))
+        if (mapCut(rows[r], rhs[r], terms, mapped)) {
             out.push_back(std::move(mapped));
+            from.push_back(static_cast<int>(r));
+        }
     }
+}
+
+void CycleEngine::startNearRoot(Worker& root, const std::vector<int>& from)
+{
+    // Each column takes the value the first free root's point gave one of
+    // its graph edges, each row its cut's status there: the point meets
+    // most of the query's ties already, and its solve from the slack
+    // basis would take thousands of pivots.
+    std::vector<double> columnX(problem_.edges.size(), -1.0);
+    for (std::size_t e = 0; e < rootX_.size(); e++) {
+        const int column = problem_.columnOf[e];
+        if (column >= 0 && rootX_[e] >= 0 && columnX[column] < 0)
+            columnX[column] = problem_.flipOf[e] ? 1 - rootX_[e] : rootX_[e];
+    }
+    std::vector<unsigned char> rowStatus(from.size());
+    for (std::size_t r = 0; r < from.size(); r++)
+        rowStatus[r] = rootRowStatus_[from[r]];
+    root.lp.startNear(columnX, rowStatus);
 }
 
 bool CycleEngine::mapCut(const std::vector<SignedGraph::PairTerm>& row, int rhs,
@@ -205,7 +236,23 @@ void CycleEngine::keepRoot(const Worker& w)
         rootPairs_[c] = {problem_.groupOf[problem_.edges[c].a], problem_.groupOf[problem_.edges[c].b]};
     // Only the rows that hold the root's point: the flag phase loads them
     // into each of its many LPs, where slack ones only cost pivots.
-    rootCuts_ = w.lp.tightCuts(tuning::keepSlack);
+    const std::vector<int> rows = w.lp.tightRows(tuning::keepSlack);
+    const std::vector<unsigned char> basis = w.lp.basis();
+    const std::size_t columns = problem_.edges.size();
+    rootCuts_.clear();
+    rootRowStatus_.clear();
+    for (int r : rows) {
+        rootCuts_.push_back(w.lp.cuts()[r]);
+        rootRowStatus_.push_back(basis.size() == columns + w.lp.cuts().size() ? basis[columns + r] : 0);
+    }
+    // The point as cuts of graph edges, for the starts of later searches.
+    const double* x = w.lp.x();
+    rootX_.assign(problem_.columnOf.size(), -1.0);
+    for (std::size_t e = 0; e < problem_.columnOf.size(); e++) {
+        const int column = problem_.columnOf[e];
+        if (column >= 0)
+            rootX_[e] = problem_.flipOf[e] ? 1 - x[column] : x[column];
+    }
     rootUpper_ = lastUpper_;
     rootReduced_ = lastReduced_;
 }
@@ -321,10 +368,30 @@ bool CycleEngine::ending()
     return end_.check(*control_);
 }
 
+bool CycleEngine::prunes(double bound) const
+{
+    // The least value that would beat the incumbent; with a parity, the
+    // next one of it.
+    long long beat = incumbent_->value() + 1LL;
+    if (valueParity_ >= 0 && !ofParity(beat, valueParity_))
+        beat++;
+    return exactness::prunes(bound, beat - 1);
+}
+
+double CycleEngine::reachable(double bound) const
+{
+    if (valueParity_ < 0 || bound == noBound)
+        return bound;
+    long long most = exactness::floorBound(bound);
+    if (!ofParity(most, valueParity_))
+        most--;
+    return static_cast<double>(most);
+}
+
 void CycleEngine::resume(Subproblem& task)
 {
     // The parent's bound may prune by now: the incumbent has moved on.
-    if (exactness::prunes(task.parentBound, incumbent_->value())) {
+    if (prunes(task.parentBound)) {
         control_->closed(static_cast<int>(task.fixed.size()));
         return;
     }
@@ -336,7 +403,6 @@ void CycleEngine::resume(Subproblem& task)
 
 CycleEngine::Bounded CycleEngine::bound(Worker& w, int depth, double& value, int& column, double& columnX)
 {
-    auto prunes = [&](double v) { return exactness::prunes(v, incumbent_->value()); };
     const int constant = problem_.constant;
     const int m = static_cast<int>(problem_.edges.size());
     value = noBound;
@@ -357,7 +423,7 @@ CycleEngine::Bounded CycleEngine::bound(Worker& w, int depth, double& value, int
         if (prunes(value))
             return Bounded::Pruned;
         if (depth == 0 && everyNodeFree_ && ++rounds >= tuning::reportRootFrom)
-            control_->rootBounded(value, false);
+            control_->rootBounded(reachable(value), false);
         const double* x = w.lp.x();
         column = branchColumn(x, problem_, columnX);
         if (status == LpRelaxation::Status::Failed) {
@@ -406,15 +472,15 @@ bool CycleEngine::branch(Worker& w, int depth)
     if (bounded == Bounded::Stop)
         return true;
     if (depth == 0) {
-        lastRootBound_ = value;
+        lastRootBound_ = reachable(value);
         if (everyNodeFree_ && rootBound_ == noBound) {
-            rootBound_ = value;
+            rootBound_ = lastRootBound_;
             keepRoot(w);
         }
         if (everyNodeFree_)
-            control_->rootBounded(value, true);
+            control_->rootBounded(lastRootBound_, true);
         if (control_->progress() && value != noBound)
-            control_->progress()->bound(exactness::floorBound(value));
+            control_->progress()->bound(exactness::floorBound(lastRootBound_));
     }
     // The node's own depth: depth only tells the root from the rest.
     const int level = static_cast<int>(w.fixed.size());
@@ -428,7 +494,6 @@ bool CycleEngine::branch(Worker& w, int depth)
     if (depth == 0 && offer(w, w.rounding.explore(problem_, moves, query_->stopAt)))
         return true;
 
-    auto prunes = [&](double v) { return exactness::prunes(v, incumbent_->value()); };
     const int first = columnX > tuning::midpoint ? 1 : 0;
     bool shared = false;
     if (tree_->wantsWork()) {

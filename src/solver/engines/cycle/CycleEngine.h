@@ -91,12 +91,16 @@ private:
     int towardFlagLine(std::vector<int>& side) const;
     // The root cuts of the every-node-free search, onto the current
     // problem, which gains a column of weight 0 for each pair of its nodes
-    // that they need and that has none.
-    void inheritedCuts(std::vector<LinearCut>& out);
+    // that they need and that has none; from receives the index in
+    // rootCuts_ of each.
+    void inheritedCuts(std::vector<LinearCut>& out, std::vector<int>& from);
     // One of them, mapped onto pairs of the current problem's nodes (row,
     // each a column, and rhs), as a row over its columns in mapped, which
     // starts empty, with terms as workspace; false when no column is left,
     // so that the cut holds for every colouring.
+    // Starts root's LP, loaded with the inherited cuts (from as
+    // inheritedCuts() gave it), near the first free root's last point.
+    void startNearRoot(Worker& root, const std::vector<int>& from);
     bool mapCut(const std::vector<SignedGraph::PairTerm>& row, int rhs, std::vector<std::pair<int, int>>& terms,
         LinearCut& mapped) const;
     // Keeps the root's rows, over pairs of graph nodes, for the searches to
@@ -106,6 +110,15 @@ private:
     // edges for lastFixedEdges().
     void keepLastRoot(const Worker& w);
     bool ending();
+    // Whether a computed bound of a search node shows that no colouring of
+    // the problem under its fixings beats the incumbent: no value above the
+    // incumbent up to the bound is left, counting only values of the
+    // problem's parity where it has one.
+    bool prunes(double bound) const;
+    // The most a colouring of the problem can be worth under a computed
+    // bound: the bound itself, or with a parity the largest value of it
+    // that the bound leaves possible. What the root reports.
+    double reachable(double bound) const;
 
     const CutGraph& graph_;
     SignedGraph problem_;  // the current query's, shared read only
@@ -115,8 +128,11 @@ private:
     TaskTree* tree_ = nullptr;
     SearchEnd end_;               // stopAt reached or stopped from outside
     bool everyNodeFree_ = false;  // the current query ties no nodes
+    int valueParity_ = -1;        // the parity of every colouring's value in problem_, -1 for none
 
     std::vector<LinearCut> rootCuts_;             // over rootPairs_: the first free search's root rows
+    std::vector<unsigned char> rootRowStatus_;    // by row of rootCuts_: its basis status at that root's last solve
+    std::vector<double> rootX_;                   // by graph edge: whether that root's last point cuts it, -1 for none
     std::vector<std::pair<int, int>> rootPairs_;  // by column of that root: the graph nodes it separates
     double rootBound_;                            // see rootBound()
     double rootUpper_ = 0;                        // the first free root's last LP bound, its constant included

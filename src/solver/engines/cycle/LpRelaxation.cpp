@@ -100,14 +100,20 @@ void LpRelaxation::dropSlack(double slack)
 
 std::vector<LinearCut> LpRelaxation::tightCuts(double slack) const
 {
-    if (status_ != Status::Optimal)
-        return cuts_;
-    const double* activity = model_->primalRowSolution();
     std::vector<LinearCut> tight;
-    for (std::size_t r = 0; r < cuts_.size(); r++)
-        if (cuts_[r].rhs - activity[r] <= slack)
-            tight.push_back(cuts_[r]);
+    for (int r : tightRows(slack))
+        tight.push_back(cuts_[r]);
     return tight;
+}
+
+std::vector<int> LpRelaxation::tightRows(double slack) const
+{
+    std::vector<int> rows;
+    const double* activity = status_ == Status::Optimal ? model_->primalRowSolution() : nullptr;
+    for (std::size_t r = 0; r < cuts_.size(); r++)
+        if (activity == nullptr || cuts_[r].rhs - activity[r] <= slack)
+            rows.push_back(static_cast<int>(r));
+    return rows;
 }
 
 void LpRelaxation::bound(int column, double lower, double upper)
@@ -158,6 +164,11 @@ void LpRelaxation::restart(const SignedGraph& graph, const std::vector<std::pair
     for (auto [column, value] : fixed)
         bound(column, value, value);
     add(cuts);
+    startFrom(basis);
+}
+
+void LpRelaxation::startFrom(const std::vector<unsigned char>& basis)
+{
     if (basis.size() != static_cast<std::size_t>(model_->numberColumns() + model_->numberRows()))
         return;
     model_->createStatus();
@@ -170,6 +181,23 @@ void LpRelaxation::restart(const SignedGraph& graph, const std::vector<std::pair
         steepest_ = true;
     }
     solved_ = true;
+}
+
+void LpRelaxation::startNear(const std::vector<double>& columnX, const std::vector<unsigned char>& rowStatus)
+{
+    const int m = model_->numberColumns();
+    if (columnX.size() != static_cast<std::size_t>(m) || rowStatus.size() != static_cast<std::size_t>(model_->numberRows()))
+        return;
+    std::vector<unsigned char> basis(m);
+    for (int j = 0; j < m; j++) {
+        const double v = columnX[j];
+        const ClpSimplex::Status status = v < cycleTuning::forestIntegrality ? ClpSimplex::atLowerBound
+            : v > 1 - cycleTuning::forestIntegrality                       ? ClpSimplex::atUpperBound
+                                                                           : ClpSimplex::basic;
+        basis[j] = static_cast<unsigned char>(status);
+    }
+    basis.insert(basis.end(), rowStatus.begin(), rowStatus.end());
+    startFrom(basis);
 }
 
 const double* LpRelaxation::x() const

@@ -51,12 +51,24 @@ public:
     // or mismatched basis leaves the slack basis of load().
     void restart(const SignedGraph& graph, const std::vector<std::pair<int, int>>& fixed,
         const std::vector<LinearCut>& cuts, const std::vector<unsigned char>& basis);
+    // Takes basis, one status by column then one by row of the LP as it
+    // stands, as the start of the next solve(): a guess that need not be a
+    // basis, which the solver completes or repairs. A mismatched basis
+    // leaves the start as it was.
+    void startFrom(const std::vector<unsigned char>& basis);
+    // Starts the next solve() near a point of another LP: each column with
+    // a value in columnX at 0 or 1 at that bound and between them basic (a
+    // negative value tells of none: at 0), each row in the status that
+    // basis() gave its cut there.
+    void startNear(const std::vector<double>& columnX, const std::vector<unsigned char>& rowStatus);
     // Whether the last solution is 0 or 1 at every column.
     bool integral() const;
     const std::vector<LinearCut>& cuts() const { return cuts_; }
     // The cuts whose slack at the last solution is at most slack (every
     // cut when that solution is no optimum).
     std::vector<LinearCut> tightCuts(double slack) const;
+    // The rows of those cuts, in order.
+    std::vector<int> tightRows(double slack) const;
 
 private:
     std::unique_ptr<ClpSimplex> model_;    // the LP, rows parallel to cuts_

@@ -194,8 +194,14 @@ bool OddCycleSeparator::fromSource(
 bool OddCycleSeparator::cheapestOddWalk(const double* x, int source, double minViolation)
 {
     // Doubled nodes are trees (by root) on either side: 2 * root + flip,
-    // flip telling whether the walk has its tree's sides swapped.
-    const double cutoff = 1.0 - minViolation;
+    // flip telling whether the walk has its tree's sides swapped. The
+    // doubled graph is symmetric under swapping the sides of every node,
+    // so the distance from the source's first copy to any node is the
+    // distance from its second copy to that node's mirror: an odd walk of
+    // cost c crosses its middle on a link from a node u to a node v, both
+    // u and the mirror of v no farther than c / 2 from the first copy.
+    // The search thus goes only half as far, and every link it follows
+    // to a node whose mirror has a distance closes a walk of the two.
     for (int d : touched_) {
         distance_[d] = HUGE_VAL;
         reachedBy_[d] = -1;
@@ -203,22 +209,22 @@ bool OddCycleSeparator::cheapestOddWalk(const double* x, int source, double minV
     }
     touched_.clear();
     heap_.clear();
-    const int from = 2 * source, target = 2 * source + 1;
+    const int from = 2 * source;
+    double best = 1.0 - minViolation;  // the cheapest walk so far, or the cutoff
+    meetAt_ = -1;
     distance_[from] = 0;
     touched_.push_back(from);
     heap_.push_back({0.0, from});
     auto later = std::greater<std::pair<double, int>>();
-    bool reached = false;
     while (!heap_.empty()) {
         std::pop_heap(heap_.begin(), heap_.end(), later);
         auto [d, node] = heap_.back();
         heap_.pop_back();
         if (d > distance_[node])
             continue;
-        if (node == target) {
-            reached = true;
+        // Every walk cheaper than best has both halves within best / 2.
+        if (2 * d >= best)
             break;
-        }
         const int tree = node >> 1, flip = node & 1;
         for (int k = linkStart_[tree]; k < linkStart_[tree + 1]; k++) {
             const Link& link = links_[k];
@@ -228,7 +234,14 @@ bool OddCycleSeparator::cheapestOddWalk(const double* x, int source, double minV
                 const double nd = d + (cross ? 1.0 - value : value);
                 const int nextFlip = flip ^ forestSide_[link.from] ^ cross ^ forestSide_[link.to];
                 const int next = 2 * forestRoot_[link.to] + nextFlip;
-                if (nd < cutoff && nd < distance_[next]) {
+                const double closed = nd + distance_[next ^ 1];
+                if (closed < best) {
+                    best = closed;
+                    meetAt_ = node;
+                    meetLink_ = k;
+                    meetNext_ = next;
+                }
+                if (2 * nd < best && nd < distance_[next]) {
                     if (distance_[next] == HUGE_VAL)
                         touched_.push_back(next);
                     distance_[next] = nd;
@@ -240,28 +253,33 @@ bool OddCycleSeparator::cheapestOddWalk(const double* x, int source, double minV
             }
         }
     }
-    return reached;
+    return meetAt_ >= 0;
 }
 
 void OddCycleSeparator::walkThroughTrees(int source)
 {
-    const int from = 2 * source, target = 2 * source + 1;
-    // The links from source back to itself, then the walk through the
-    // trees between them.
+    const int from = 2 * source;
+    // The links from source's first copy to the middle, the middle link,
+    // then the path to the mirror of its far end mirrored and walked
+    // backwards, which ends at source's second copy.
     pathLinks_.clear();
-    for (int node = target; node != from; node = previous_[node])
-        pathLinks_.push_back(node);
+    for (int node = meetAt_; node != from; node = previous_[node])
+        pathLinks_.push_back({links_[reachedBy_[node]], node});
     std::reverse(pathLinks_.begin(), pathLinks_.end());
+    pathLinks_.push_back({links_[meetLink_], meetNext_});
+    for (int node = meetNext_ ^ 1; node != from; node = previous_[node]) {
+        const Link& link = links_[reachedBy_[node]];
+        pathLinks_.push_back({{link.edge, link.to, link.from}, previous_[node] ^ 1});
+    }
     steps_.clear();
-    const int first = links_[reachedBy_[pathLinks_[0]]].from;
+    const int first = pathLinks_[0].link.from;
     steps_.push_back({first, -1, forestSide_[first]});
     int at = first, flip = 0;
-    for (int node : pathLinks_) {
-        const Link& link = links_[reachedBy_[node]];
-        treePath(at, link.from, flip);
-        flip = node & 1;
-        steps_.push_back({link.to, link.edge, forestSide_[link.to] ^ flip});
-        at = link.to;
+    for (const WalkLink& step : pathLinks_) {
+        treePath(at, step.link.from, flip);
+        flip = step.node & 1;
+        steps_.push_back({step.link.to, step.link.edge, forestSide_[step.link.to] ^ flip});
+        at = step.link.to;
     }
     treePath(at, first, flip);
 }

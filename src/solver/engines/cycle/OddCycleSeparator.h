@@ -53,9 +53,10 @@ private:
     // Cheapest odd closed walk through source; appends it when violated.
     bool fromSource(
         const SignedGraph& graph, const double* x, int source, double minViolation, std::vector<LinearCut>& out);
-    // Dijkstra over the doubled trees from source's first copy to its
-    // second, over walks cheaper than 1 - minViolation; true when one
-    // reaches it, its path then left in previous_ and reachedBy_.
+    // Dijkstra over the doubled trees from source's first copy, for the
+    // cheapest walk to its second cheaper than 1 - minViolation; true when
+    // there is one, its halves then left in previous_ and reachedBy_ and
+    // its middle link in meetAt_, meetLink_ and meetNext_.
     bool cheapestOddWalk(const double* x, int source, double minViolation);
     // Lays out in steps_ the walk that cheapestOddWalk() found from source,
     // through the trees between its links.
@@ -115,7 +116,15 @@ private:
     std::vector<int> linkStart_;              // CSR offsets into links_, by tree root
     std::vector<Link> links_;                 // edges between trees, by the tree of from
     std::vector<int> pathUp_, pathDown_;      // treePath()
-    std::vector<int> pathLinks_;              // walkThroughTrees(): doubled trees along the path
+    // A link of a walk and the doubled tree it reaches.
+    struct WalkLink {
+        Link link;  // as walked: from the tree before to node's tree
+        int node;   // doubled tree
+    };
+    std::vector<WalkLink> pathLinks_;         // walkThroughTrees(): the walk's links in order
+    int meetAt_ = -1;                         // cheapestOddWalk(): the doubled tree before the middle link, -1 for none
+    int meetLink_ = -1;                       // cheapestOddWalk(): the middle link, into links_
+    int meetNext_ = -1;                       // cheapestOddWalk(): the doubled tree after it
     std::unordered_set<std::uint64_t> seen_;  // cuts of this call, by hash
     int nextSource_ = 0;                      // where the next call starts, so that every node gets its turn
 };

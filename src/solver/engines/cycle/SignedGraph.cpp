@@ -133,3 +133,15 @@ void SignedGraph::mapRow(const Query& query, std::vector<PairTerm>& terms, int& 
         if (t.a > t.b)
             std::swap(t.a, t.b);
 }
+
+int SignedGraph::valueParity() const
+{
+    std::vector<char> odd(nodes, 0);
+    for (const Edge& e : edges) {
+        odd[e.a] ^= e.weight & 1;
+        odd[e.b] ^= e.weight & 1;
+    }
+    if (std::find(odd.begin(), odd.end(), 1) != odd.end())
+        return -1;
+    return constant & 1;
+}

@@ -55,6 +55,14 @@ struct SignedGraph {
     // The sides of the query's groups (by group) that a cut of this
     // problem (side, by node) stands for, worth just as much.
     void lift(const int* side, int* groupSide) const { reduction.lift(side, groupSide); }
+    // The parity (0 or 1) that every colouring's value has, or -1 when
+    // colourings of both parities may exist. A colouring's value is the
+    // constant plus the weights of the edges it cuts, which is congruent
+    // modulo 2 to the constant plus, over the nodes on one side, the sum of
+    // the weights at each node: when every node's sum is even, the value's
+    // parity is the constant's (every cut of a graph whose degrees are all
+    // even is even).
+    int valueParity() const;
 
     int nodes = 0;                        // node count
     int constant = 0;                     // cut value every colouring has
