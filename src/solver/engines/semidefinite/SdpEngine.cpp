@@ -387,6 +387,31 @@ bool SdpEngine::inheritRoot(Worker& w, const Query& query)
     return true;
 }
 
+void SdpEngine::startFromFreeRoot(Worker& w, int m)
+{
+    Admm::State& state = w.admmState;
+    const SemidefiniteBound::State& root = w.states[0];
+    state.y = root.y;
+    state.cuts = root.cuts;
+    state.z = root.z;
+    state.penalty = freeAdmm_.penalty;
+    // Each group's entries are its first member's, at its parity: X of the
+    // free root where the groups agree with it. Any X starts ADMM validly.
+    std::vector<int>& first = w.mapTo;
+    std::fill(first.begin(), first.begin() + m, -1);
+    for (int v = 0; v < n_; v++)
+        if (first[query_->group[v]] < 0)
+            first[query_->group[v]] = v;
+    state.X.assign(static_cast<std::size_t>(m) * m, 1.0);
+    for (int i = 0; i < m; i++)
+        for (int j = 0; j < m; j++)
+            if (i != j) {
+                const int a = first[i], b = first[j];
+                const double x = freeAdmm_.X[static_cast<std::size_t>(a) * n_ + b];
+                state.X[static_cast<std::size_t>(i) * m + j] = query_->parity[a] != query_->parity[b] ? -x : x;
+            }
+}
+
 bool SdpEngine::ending()
 {
     return end_.check(*control_);
@@ -461,14 +486,22 @@ bool SdpEngine::branch(Worker& w, int depth)
         rootBounded_ = true;
     auto roundRoot = [&]() { return round(w, rootRoundings, rootTabuMovesPerNode); };
     auto boundRoot = [&]() { return w.bound.bound(m, w.states[0], goal(), rootEvaluations, control_); };
-    const bool admmRoot = depth == 0 && !warm_ && admmRootChosen() && m >= admmRootFrom &&
-        (m < admmDenseRootBelow || averageDegree(w) <= admmSparseDegree);
+    // A flag decision's root, which inherits its multipliers, goes on by
+    // ADMM as well where the every-node-free root was ADMM's, from that
+    // root's iterate.
+    const bool warmAdmm = depth == 0 && warm_ && m >= admmRootFrom && !freeAdmm_.X.empty();
+    const bool admmRoot = warmAdmm ||
+        (depth == 0 && !warm_ && admmRootChosen() && m >= admmRootFrom &&
+            (m < admmDenseRootBelow || averageDegree(w) <= admmSparseDegree));
     if (admmRoot) {
         // The same schedule by ADMM, which reaches the quasi-Newton root's
         // bound in a fifth of the time; the nodes below start from its
         // multipliers.
         Admm::State& state = w.admmState;
-        state = Admm::State();
+        if (warmAdmm)
+            startFromFreeRoot(w, m);
+        else
+            state = Admm::State();
         if (!w.admm)
             w.admm = std::make_unique<Admm>(n_);
         load(w, w.admm->weights(), w.admm->stride());
@@ -484,15 +517,20 @@ bool SdpEngine::branch(Worker& w, int depth)
             // close; the bundle method picks its own first step.
             root.regulariser = quasiNewton_ ? leastRegulariserTimesSquare / (static_cast<double>(m) * m) : 0.0;
         };
-        value = w.admm->bound(m, state, -HUGE_VAL, roughEvaluations, control_);
-        if (roundAdmm(w, rootRoundings)) {
-            handOver();
-            return true;
+        value = HUGE_VAL;
+        if (!warmAdmm) {
+            value = w.admm->bound(m, state, -HUGE_VAL, roughEvaluations, control_);
+            if (roundAdmm(w, rootRoundings)) {
+                handOver();
+                return true;
+            }
         }
         value = std::min(value, boundAdmm());
         value = tightenRoot(
             value, prunes, [&]() { return roundAdmm(w, rootRoundings); }, boundAdmm);
         handOver();
+        if (everyNodeFree_)
+            freeAdmm_ = state;
     } else if (depth == 0 && !warm_) {
         // A rough first pass gives the roundings a matrix to work from, so
         // that the rest of the bound aims at a real cut.

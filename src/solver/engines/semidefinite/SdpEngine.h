@@ -4,6 +4,7 @@
 #include "core/Contraction.h"
 #include "core/CutGraph.h"
 #include "engines/Engine.h"
+#include "engines/semidefinite/Admm.h"
 #include "engines/semidefinite/DualFixing.h"
 #include "engines/semidefinite/SdpTuning.h"
 #include "engines/semidefinite/SemidefiniteBound.h"
@@ -142,6 +143,11 @@ private:
     // only merge, else from the last root, mapped as well as it goes;
     // returns false (nothing done) when no root is saved.
     bool inheritRoot(Worker& w, const Query& query);
+    // w's ADMM iterate for the root of the current query (m groups, none
+    // fixed): the multipliers it inherited in w.states[0], and the
+    // every-node-free root's X and penalty, each group's entries its first
+    // member's.
+    void startFromFreeRoot(Worker& w, int m);
     // w's evaluations so far, both solvers'.
     static long long spent(const Worker& w);
     // Whether the search should end: stopAt reached, or a stop from outside.
@@ -166,6 +172,7 @@ private:
     double rootBound_ = noBound;        // see rootBound()
     long long rootDecompositions_ = 0;  // see rootDecompositions()
     DualFixing dualFixing_;             // the last every-node-free root's dual point, for fixedEdges()
+    Admm::State freeAdmm_;              // the last every-node-free ADMM root's iterate, empty before one
 
     // A bounded root, with the query it bounded.
     struct SavedRoot {
