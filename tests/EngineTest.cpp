@@ -1,3 +1,4 @@
+#include "FlagDuel.h"
 #include "GraphEdges.h"
 #include "TestSupport.h"
 #include "core/CutGraph.h"
@@ -7,12 +8,19 @@
 
 #include <oneapi/tbb/task_arena.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <random>
 #include <vector>
 
 namespace {
+
+// The first node of group g.
+int firstOf(const std::vector<int>& group, int g)
+{
+    return static_cast<int>(std::find(group.begin(), group.end(), g) - group.begin());
+}
 
 int cutOf(const CutGraph& g, const std::vector<int>& side)
 {
@@ -96,16 +104,23 @@ TEST_F(Engines, MatchBruteForceWithGroups)
 // which a rounding of the root answers (the root stops early, and what it
 // leaves is what the next search inherits), then every node free, then
 // tied in groups for the question one cut beyond the optimum, which must
-// find nothing.
+// find nothing. Last, as flag decisions ask them, the same questions with
+// one tie in each piece, at a random parity: still admmRootFrom groups, so
+// that each root goes on by ADMM from the free root's iterate, mapped onto
+// the groups; the tied optimum is the pieces' tied ones plus the joining
+// edges.
 TEST_F(Engines, SemidefiniteWithTheAdmmRoot)
 {
     const int pieces = 4, size = 11, n = pieces * size;
     static_assert(pieces * size >= SdpTuning::admmRootFrom, "the root must be large enough for ADMM");
     std::mt19937 rng(4040);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
+    static_assert(pieces * (size - 1) >= SdpTuning::admmRootFrom, "a decision's root must be large enough for ADMM");
     for (int round = 0; round < (sanitized ? 1 : 3); round++) {
         std::vector<CutGraph::Edge> edges;
-        int expected = pieces - 1;
+        int expected = pieces - 1, tiedExpected = pieces - 1;
+        // Node 1 of each piece tied to its node 0 at this parity.
+        std::vector<int> tie(pieces);
         for (int p = 0; p < pieces; p++) {
             std::vector<CutGraph::Edge> own;
             const double density = 0.4 + 0.5 * unit(rng);
@@ -118,6 +133,11 @@ TEST_F(Engines, SemidefiniteWithTheAdmmRoot)
             for (int v = 0; v < size; v++)
                 group[v] = v;
             expected += bruteForceCut(piece, group.data(), parity.data(), size);
+            tie[p] = static_cast<int>(rng() & 1);
+            for (int v = 1; v < size; v++)
+                group[v] = v - 1;
+            parity[1] = tie[p];
+            tiedExpected += bruteForceCut(piece, group.data(), parity.data(), size - 1);
             for (const CutGraph::Edge& e : own)
                 edges.push_back({p * size + e.u, p * size + e.v});
             if (p > 0)
@@ -144,8 +164,87 @@ TEST_F(Engines, SemidefiniteWithTheAdmmRoot)
             best.reset(expected);
             ASSERT_EQ(ask(engine, beyond, best, threads), Outcome::Proved);
             EXPECT_FALSE(best.found());
+
+            SdpEngine decisions(g);
+            std::vector<int> free(n), none(n, 0);
+            for (int v = 0; v < n; v++)
+                free[v] = v;
+            best.reset(-1);
+            ASSERT_EQ(ask(decisions, Query {free.data(), none.data(), n, INT_MAX}, best, threads), Outcome::Proved);
+            ASSERT_EQ(best.value(), expected);
+            for (int v = 0, next = 0; v < n; v++) {
+                const bool tied = v % size == 1;
+                group[v] = tied ? group[v - 1] : next++;
+                parity[v] = tied ? tie[v / size] : 0;
+            }
+            const int decisionGroups = n - pieces;
+            const Query reached {group.data(), parity.data(), decisionGroups, tiedExpected};
+            best.reset(tiedExpected - 1);
+            ASSERT_EQ(ask(decisions, reached, best, threads), Outcome::Proved);
+            EXPECT_TRUE(best.found());
+            EXPECT_EQ(cutOf(g, best.side()), tiedExpected);
+            const Query notBeaten {group.data(), parity.data(), decisionGroups, tiedExpected + 1};
+            best.reset(tiedExpected);
+            ASSERT_EQ(ask(decisions, notBeaten, best, threads), Outcome::Proved);
+            EXPECT_FALSE(best.found());
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+class Duels : public RunStateTest {};
+
+// Random sparse graphs tied into random groups, the cycle and semidefinite
+// searches raced on each flag decision's two questions, on one thread (in
+// weighed turns) and on three: the optimum reached, which some engine
+// proves with a cut of that value meeting the groups, and one cut more,
+// which an engine proves out without a cut. Each engine answers first in
+// some round, either way round, so that both sides of the race are met.
+TEST_F(Duels, TheFirstProofAnswers)
+{
+    std::mt19937 rng(808);
+    int wins[2] = {0, 0};
+    for (int round = 0; round < (sanitized ? 6 : 16); round++) {
+        const int n = 12 + round % 7;
+        useGraph(randomGraph(rng, n, 3.0 / (n - 1), 0.0));
+        CutGraph g = edgesOf(*graph);
+        std::vector<int> group, parity;
+        const int groups = randomGroups(rng, n, round % 2 == 1, group, parity);
+        const int expected = bruteForceCut(g, group.data(), parity.data(), groups);
+        for (int threads : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << "round " << round << " threads " << threads);
+            CycleEngine cycle(g);
+            SdpEngine sdp(g);
+            Engine* engines[2] = {&cycle, &sdp};
+            Arenas arenas(threads);
+            Progress progress(-1, false);
+            const bool swapped = round % 4 >= 2;
+            Incumbent best(n);
+            const Query reach {group.data(), parity.data(), groups, expected};
+            best.reset(expected - 1);
+            int won = FlagDuel::run(
+                *engines[swapped], *engines[!swapped], reach, best, arenas, progress, nullptr, [](SearchControl&) {});
+            ASSERT_GE(won, 0);
+            wins[won ^ swapped]++;
+            ASSERT_TRUE(best.found());
+            EXPECT_EQ(cutOf(g, best.side()), expected);
+            for (int v = 0; v < n; v++)
+                EXPECT_EQ(best.side()[v] ^ parity[v],
+                    best.side()[firstOf(group, group[v])] ^ parity[firstOf(group, group[v])]);
+            const Query beyond {group.data(), parity.data(), groups, expected + 1};
+            best.reset(expected);
+            won = FlagDuel::run(
+                *engines[swapped], *engines[!swapped], beyond, best, arenas, progress, nullptr, [](SearchControl&) {});
+            ASSERT_GE(won, 0);
+            wins[won ^ swapped]++;
+            EXPECT_FALSE(best.found());
+        }
+    }
+    EXPECT_GT(wins[0], 0);
+    EXPECT_GT(wins[1], 0);
 }
 
 }  // namespace
