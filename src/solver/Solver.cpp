@@ -870,7 +870,8 @@ Engine* Solver::rivalOf(Engine& lead, int best)
     if (!other)
         return nullptr;
     // A root the race stopped partway still bounds the size.
-    const double bound = other == cycle_.get() ? cycle_->lastRootUpper() : other->rootBound();
+    const double bound =
+        other == cycle_.get() ? std::min(other->rootBound(), cycle_->lastRootUpper()) : other->rootBound();
     return bound != Engine::noBound && bound - best <= duelGap * graph_.n ? other : nullptr;
 }
 

@@ -76,7 +76,9 @@ struct SolverResult {
 //  2. The flag line: edges are fixed in number order under parity
 //     constraints. An edge that the largest cut in hand already keeps is
 //     kept without a search; otherwise the winning engine decides whether
-//     some largest cut keeps it as well as every earlier choice. That
+//     some largest cut keeps it as well as every earlier choice (raced by
+//     the other of the cycle and semidefinite searches where that one's
+//     bound of the size is close, until one of them wins twice in a row). That
 //     yields the greatest flag line among the largest subgraphs, the same
 //     for every thread count.
 class Solver {
