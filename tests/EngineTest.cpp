@@ -1,4 +1,3 @@
-#include "FlagDuel.h"
 #include "GraphEdges.h"
 #include "TestSupport.h"
 #include "core/CutGraph.h"
@@ -8,19 +7,12 @@
 
 #include <oneapi/tbb/task_arena.h>
 
-#include <algorithm>
 #include <climits>
 #include <memory>
 #include <random>
 #include <vector>
 
 namespace {
-
-// The first node of group g.
-int firstOf(const std::vector<int>& group, int g)
-{
-    return static_cast<int>(std::find(group.begin(), group.end(), g) - group.begin());
-}
 
 int cutOf(const CutGraph& g, const std::vector<int>& side)
 {
@@ -189,62 +181,6 @@ TEST_F(Engines, SemidefiniteWithTheAdmmRoot)
             EXPECT_FALSE(best.found());
         }
     }
-}
-
-}  // namespace
-
-namespace {
-
-class Duels : public RunStateTest {};
-
-// Random sparse graphs tied into random groups, the cycle and semidefinite
-// searches raced on each flag decision's two questions, on one thread (in
-// weighed turns) and on three: the optimum reached, which some engine
-// proves with a cut of that value meeting the groups, and one cut more,
-// which an engine proves out without a cut. Each engine answers first in
-// some round, either way round, so that both sides of the race are met.
-TEST_F(Duels, TheFirstProofAnswers)
-{
-    std::mt19937 rng(808);
-    int wins[2] = {0, 0};
-    for (int round = 0; round < (sanitized ? 6 : 16); round++) {
-        const int n = 12 + round % 7;
-        useGraph(randomGraph(rng, n, 3.0 / (n - 1), 0.0));
-        CutGraph g = edgesOf(*graph);
-        std::vector<int> group, parity;
-        const int groups = randomGroups(rng, n, round % 2 == 1, group, parity);
-        const int expected = bruteForceCut(g, group.data(), parity.data(), groups);
-        for (int threads : {1, 3}) {
-            SCOPED_TRACE(testing::Message() << "round " << round << " threads " << threads);
-            CycleEngine cycle(g);
-            SdpEngine sdp(g);
-            Engine* engines[2] = {&cycle, &sdp};
-            Arenas arenas(threads);
-            Progress progress(-1, false);
-            const bool swapped = round % 4 >= 2;
-            Incumbent best(n);
-            const Query reach {group.data(), parity.data(), groups, expected};
-            best.reset(expected - 1);
-            int won = FlagDuel::run(
-                *engines[swapped], *engines[!swapped], reach, best, arenas, progress, nullptr, [](SearchControl&) {});
-            ASSERT_GE(won, 0);
-            wins[won ^ swapped]++;
-            ASSERT_TRUE(best.found());
-            EXPECT_EQ(cutOf(g, best.side()), expected);
-            for (int v = 0; v < n; v++)
-                EXPECT_EQ(best.side()[v] ^ parity[v],
-                    best.side()[firstOf(group, group[v])] ^ parity[firstOf(group, group[v])]);
-            const Query beyond {group.data(), parity.data(), groups, expected + 1};
-            best.reset(expected);
-            won = FlagDuel::run(
-                *engines[swapped], *engines[!swapped], beyond, best, arenas, progress, nullptr, [](SearchControl&) {});
-            ASSERT_GE(won, 0);
-            wins[won ^ swapped]++;
-            EXPECT_FALSE(best.found());
-        }
-    }
-    EXPECT_GT(wins[0], 0);
-    EXPECT_GT(wins[1], 0);
 }
 
 }  // namespace

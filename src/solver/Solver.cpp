@@ -1,6 +1,5 @@
 #include "Solver.h"
 
-#include "FlagDuel.h"
 #include "cluster/Cluster.h"
 #include "core/Blocks.h"
 #include "core/FreeFlip.h"
@@ -107,18 +106,6 @@ const auto inlineSlice = std::chrono::milliseconds(20);
 // 100 found it in a millisecond, and costs the decisions answered no 2 to
 // 4 ms each there, under 2 ms on the 60-node graphs.
 const int nearbyMoves = 100;
-// The flag phase's decisions are raced (FlagDuel) by the other of the
-// cycle and semidefinite searches where its bound of the size is within
-// this much a node of the best cut, as the opening judges a root close
-// (rootHoldGap), until one of them has won duelStreak decisions in a row;
-// it then decides alone. On sparse6_150 the cycle search's root, stopped
-// by the race 7.1 to 7.6 above the answer (0.05 a node), takes the
-// decisions after the second in 0.5 s where the semidefinite search took
-// 3.2 s; on the co-appearance network it is 10 above (0.13 a node), and
-// the semidefinite search settles every decision at its root, as on the
-// dense graphs, where the cycle bound is hundreds above.
-const double duelGap = rootHoldGap;
-const int duelStreak = 2;
 // Longer time limits are no limit: the deadline would overflow the clock.
 const double longestLimit = 1e9;
 
@@ -692,11 +679,6 @@ SolverResult Solver::solveBlock()
         if (fixing)
             implied(cycle_->fixedEdges(best), 0);
         FreeFlip moves(graph_);
-        // The engine that decides alone, and the one that races it until
-        // one of them has won duelStreak decisions in a row.
-        Engine* lead = &engine;
-        Engine* rival = rivalOf(engine, best);
-        int streak = 0;  // duels in a row that lead won
         for (int e = 0; e < m; e++) {
             progress_.flagPhase(e, m);
             int u = graph_.edges[e].u, v = graph_.edges[e].v;
@@ -717,23 +699,12 @@ SolverResult Solver::solveBlock()
             int linked = choices.unite(u, v, 1);
             if (side[u] != side[v])
                 continue;
-            // The cycle search's root of this question, if it had one, shows
-            // what every cut of the size meeting it gives the later edges.
-            const bool cycleAsked = lead == cycle_.get() || rival == cycle_.get();
-            decide(*lead, choices, best, group, parity, side, rival);
+            decide(engine, choices, best, group, parity, side);
             if (stopped_)
                 break;
-            if (rival && decidedBy_) {
-                if (decidedBy_ != lead) {
-                    std::swap(lead, rival);
-                    streak = 0;
-                }
-                if (++streak >= duelStreak)
-                    rival = nullptr;
-            }
             if (decision_.found()) {
                 side = decision_.side();
-                if (fixing && cycleAsked)
+                if (fixing && &engine == cycle_.get())
                     implied(cycle_->lastFixedEdges(best), e + 1);
                 continue;
             }
@@ -833,46 +804,18 @@ bool Solver::nearby(const Query& query, const std::vector<int>& side, int best)
 }
 
 void Solver::decide(Engine& engine, const ParityGroups& choices, int best, std::vector<int>& group,
-    std::vector<int>& parity, const std::vector<int>& side, Engine* rival)
+    std::vector<int>& parity, const std::vector<int>& side)
 {
     const int groups = choices.number(group, parity);
     const Query query {group.data(), parity.data(), groups, best};
     decision_.reset(best - 1);
-    decidedBy_ = nullptr;
-    const bool semidefiniteAsked = &engine == semidefinite_.get() || (rival && rival == semidefinite_.get());
-    if (semidefiniteAsked && nearby(query, side, best))
+    if (&engine == semidefinite_.get() && nearby(query, side, best))
         return;
     decisions_++;
-    if (rival) {
-        const int won = FlagDuel::run(engine, *rival, query, decision_, arenas_, progress_, options_.interrupt,
-            [&](SearchControl& control) { limit(control); });
-        if (won < 0 && expired())
-            stopped_ = true;
-        decidedBy_ = won == 0 ? &engine : won == 1 ? rival : nullptr;
-        return;
-    }
-    decidedBy_ = &engine;
     if (!cluster::onLeader(decision_, [&] { return runAlone(engine, query, decision_, cluster::firstLook()); }))
         cluster::solve(graph_, query, decision_, [&](const Query& part, Incumbent& found, Interrupt& interrupt) {
             return runAlone(engine, part, found, std::chrono::milliseconds(0), &interrupt) ? 0 : -1;
         });
-}
-
-Engine* Solver::rivalOf(Engine& lead, int best)
-{
-    // On a cluster the ranks go through the same questions in step, which
-    // a race of each rank's own clock would break.
-    if (!cluster::single())
-        return nullptr;
-    Engine* other = &lead == cycle_.get() ? static_cast<Engine*>(semidefinite_.get())
-        : &lead == semidefinite_.get()    ? static_cast<Engine*>(cycle_.get())
-                                          : nullptr;
-    if (!other)
-        return nullptr;
-    // A root the race stopped partway still bounds the size.
-    const double bound =
-        other == cycle_.get() ? std::min(other->rootBound(), cycle_->lastRootUpper()) : other->rootBound();
-    return bound != Engine::noBound && bound - best <= duelGap * graph_.n ? other : nullptr;
 }
 
 std::vector<char> Solver::leastSides(Engine& engine, int best, std::vector<int> side, const ParityGroups* forced)

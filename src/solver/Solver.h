@@ -76,9 +76,7 @@ struct SolverResult {
 //  2. The flag line: edges are fixed in number order under parity
 //     constraints. An edge that the largest cut in hand already keeps is
 //     kept without a search; otherwise the winning engine decides whether
-//     some largest cut keeps it as well as every earlier choice (raced by
-//     the other of the cycle and semidefinite searches where that one's
-//     bound of the size is close, until one of them wins twice in a row). That
+//     some largest cut keeps it as well as every earlier choice. That
 //     yields the greatest flag line among the largest subgraphs, the same
 //     for every thread count.
 class Solver {
@@ -110,14 +108,8 @@ private:
     // value best meets choices. Leaves the answer in decision_ (found, with
     // such a cut) unless the run stopped first; group and parity are
     // scratch.
-    // With a rival, the two engines race on it (FlagDuel). Leaves the
-    // engine whose search answered in decidedBy_ (null when none did).
     void decide(Engine& engine, const ParityGroups& choices, int best, std::vector<int>& group,
-        std::vector<int>& parity, const std::vector<int>& side, Engine* rival = nullptr);
-    // The engine that races lead on the flag decisions, or null: the other
-    // of the cycle and semidefinite searches, where it has bounded the size
-    // within a small gap a node of best (in a single process only).
-    Engine* rivalOf(Engine& lead, int best);
+        std::vector<int>& parity, const std::vector<int>& side);
     // Whether a cut of value best meeting query lies within reach of side,
     // a largest cut that meets every group of query but the last one
     // joined: the local search from it. Leaves such a cut in decision_.
@@ -195,7 +187,6 @@ private:
     bool startInline_ = true;            // the next search starts on the calling thread alone
     bool sizeOnly_ = false;              // a block of a run for sides: its size and one largest cut
     int decisions_ = 0;                  // decisions an engine searched
-    Engine* decidedBy_ = nullptr;        // decide(): the engine whose search answered, null for none
     SignedGraph nearbyProblem_;          // nearby(): the query's problem
     std::vector<int> nearbySide_;        // nearby(): a cut of it, by group
     std::vector<int> nearbyReduced_;     // nearby(): the same cut, by node of the reduced problem

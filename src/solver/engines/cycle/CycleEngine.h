@@ -49,10 +49,6 @@ public:
     double rootBound() const override { return rootBound_; }
     // The root bound of the last search, noBound when it made none.
     double lastRootBound() const { return lastRootBound_; }
-    // The last LP bound of the last search's root, its constant included,
-    // whether or not that root was done (one stopped partway still bounds
-    // its question); noBound when it solved no LP.
-    double lastRootUpper() const { return lastUpper_; }
     // What the first every-node-free root's LP shows of every cut of value
     // best or more: by graph edge, 1 when each such cut cuts it, 0 when
     // none does, -1 when the LP cannot tell (reduced-cost fixing: forcing
