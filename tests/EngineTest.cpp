@@ -1,12 +1,16 @@
 #include "GraphEdges.h"
 #include "TestSupport.h"
+#include "core/Contraction.h"
 #include "core/CutGraph.h"
+#include "core/Reduction.h"
 #include "engines/colouring/ColouringEngine.h"
 #include "engines/cycle/CycleEngine.h"
 #include "engines/semidefinite/SdpEngine.h"
 
 #include <oneapi/tbb/task_arena.h>
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
 #include <memory>
 #include <random>
@@ -18,7 +22,7 @@ int cutOf(const CutGraph& g, const std::vector<int>& side)
 {
     int cut = 0;
     for (const CutGraph::Edge& e : g.edges)
-        cut += side[e.u] != side[e.v];
+        cut += side[e.u] != side[e.v] ? e.weight : 0;
     return cut;
 }
 
@@ -28,15 +32,21 @@ class Engines : public RunStateTest {};
 // each engine (the semidefinite one with each node solver) on one and on
 // four threads: the largest cut, the colouring
 // that shows it and keeps the groups, and the two decision questions
-// around it (one cut more finds nothing and leaves no colouring).
+// around it (one cut more finds nothing and leaves no colouring). Every
+// fourth graph is made for the reductions (chains, pendant trees, twins,
+// nodes of no edge around a random core), every eighth with signed
+// weights, so that the engines search what the reductions leave and lift
+// their cuts back.
 TEST_F(Engines, MatchBruteForceWithGroups)
 {
     std::mt19937 rng(313);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     for (int round = 0; round < 40; round++) {
         int n = 12 + round % (sanitized ? 5 : 11);
-        useGraph(randomGraph(rng, n, 0.3 + 0.6 * unit(rng), round % 5 == 0 ? 0.2 : 0.0));
-        CutGraph g = edgesOf(*graph);
+        const bool reducible = round % 4 == 3;
+        if (!reducible)
+            useGraph(randomGraph(rng, n, 0.3 + 0.6 * unit(rng), round % 5 == 0 ? 0.2 : 0.0));
+        CutGraph g = reducible ? reducibleGraph(rng, n, round % 8 == 7, n - 6, 0.3 + 0.6 * unit(rng)) : edgesOf(*graph);
         std::vector<int> group, parity;
         const int groups = randomGroups(rng, n, round % 2 == 1, group, parity);
         // Self-loops are never cut, so the brute force over groups sees them
@@ -63,7 +73,7 @@ TEST_F(Engines, MatchBruteForceWithGroups)
                     : makeEngine(runs[which].engine, g);
                 Incumbent best(n);
                 const Query all {group.data(), parity.data(), groups, INT_MAX};
-                best.reset(-1);
+                best.reset(std::min(-1, expected - 1));
                 ASSERT_EQ(ask(*engine, all, best, threads), Outcome::Proved);
                 ASSERT_EQ(best.value(), expected);
                 ASSERT_TRUE(best.found());
@@ -96,10 +106,12 @@ TEST_F(Engines, MatchBruteForceWithGroups)
 // which a rounding of the root answers (the root stops early, and what it
 // leaves is what the next search inherits), then every node free, then
 // tied in groups for the question one cut beyond the optimum, which must
-// find nothing. Last, as flag decisions ask them, the same questions with
-// one tie in each piece, at a random parity: still admmRootFrom groups, so
-// that each root goes on by ADMM from the free root's iterate, mapped onto
-// the groups; the tied optimum is the pieces' tied ones plus the joining
+// find nothing. In one round the first search is stopped from outside
+// halfway through its root, and the next goes on from its ADMM iterate.
+// Last, as flag decisions ask them, the same questions with one tie in
+// each piece, at a random parity: still admmRootFrom groups, so that each
+// root goes on by ADMM from the free root's iterate, mapped onto the
+// groups; the tied optimum is the pieces' tied ones plus the joining
 // edges.
 TEST_F(Engines, SemidefiniteWithTheAdmmRoot)
 {
@@ -136,18 +148,39 @@ TEST_F(Engines, SemidefiniteWithTheAdmmRoot)
                 edges.push_back({p * size - 1, p * size});
         }
         CutGraph g(n, edges);
+        {
+            // The reductions leave the root large enough for ADMM.
+            std::vector<int> group(n), parity(n, 0);
+            for (int v = 0; v < n; v++)
+                group[v] = v;
+            Contraction contraction;
+            contraction.build(g, Query {group.data(), parity.data(), n, 0});
+            Reduction reduction;
+            reduction.reduce(contraction, false);
+            ASSERT_GE(reduction.nodes(), SdpTuning::admmRootFrom);
+        }
         for (int threads : {1, 3}) {
             SCOPED_TRACE(testing::Message() << "round " << round << " threads " << threads);
             std::vector<int> group, parity;
             const int groups = randomGroups(rng, n, false, group, parity);
             SdpEngine engine(g);
             Incumbent best(n);
+            const Query all {group.data(), parity.data(), groups, INT_MAX};
+            if (round == 1) {
+                // A root stopped from outside a few milliseconds in, which
+                // the next search resumes.
+                SearchControl control;
+                control.stopAt(std::chrono::steady_clock::now() + std::chrono::milliseconds(3));
+                best.reset(-1);
+                tbb::task_arena arena(threads);
+                arena.execute([&] { return engine.search(all, best, control); });
+                engine.resumeRoot();
+            }
             const Query reach {group.data(), parity.data(), groups, expected};
             best.reset(expected - 1);
             ASSERT_EQ(ask(engine, reach, best, threads), Outcome::Proved);
             EXPECT_TRUE(best.found());
             best.reset(-1);
-            const Query all {group.data(), parity.data(), groups, INT_MAX};
             ASSERT_EQ(ask(engine, all, best, threads), Outcome::Proved);
             EXPECT_EQ(best.value(), expected);
             EXPECT_EQ(cutOf(g, best.side()), expected);
@@ -184,3 +217,38 @@ TEST_F(Engines, SemidefiniteWithTheAdmmRoot)
 }
 
 }  // namespace
+
+// The race's referee reads the share of its tree a search has closed:
+// each search that ends with a proof, with every node free and nothing to
+// stop at, has closed its whole tree exactly once, whether on one thread
+// or shared out among four. The cycle engine on sparse random graphs, as
+// the race gives it, large enough that some of them branch (the seed
+// gives such a graph); the semidefinite one on dense graphs small enough
+// to take no time (those that branch take seconds).
+TEST_F(Engines, ClosedSharesMakeTheWholeTree)
+{
+    std::mt19937 sparseRng(2718), denseRng(2719);
+    int branched = 0;  // cycle searches that went below their root
+    for (int round = 0; round < 12; round++) {
+        const bool sparse = round % 2 == 0;
+        const int n = sparse ? 40 + round : 30 + round;
+        useGraph(sparse ? randomGraph(sparseRng, n, 8.0 / n, 0.0) : randomGraph(denseRng, n, 0.5, 0.0));
+        CutGraph g = edgesOf(*graph);
+        std::vector<int> group(n), parity(n, 0);
+        for (int v = 0; v < n; v++)
+            group[v] = v;
+        const Query all {group.data(), parity.data(), n, INT_MAX};
+        for (int threads : {1, 4}) {
+            SCOPED_TRACE(testing::Message() << "round " << round << " threads " << threads);
+            std::unique_ptr<Engine> engine = makeEngine(sparse ? EngineChoice::Cycle : EngineChoice::Semidefinite, g);
+            Incumbent best(n);
+            best.reset(-1);
+            SearchControl control;
+            tbb::task_arena arena(threads);
+            ASSERT_EQ(arena.execute([&] { return engine->search(all, best, control); }), Outcome::Proved);
+            EXPECT_EQ(control.closedShare(), 1.0);
+            branched += sparse && engine->visited() > 1;
+        }
+    }
+    EXPECT_GT(branched, 0);
+}

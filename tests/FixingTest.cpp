@@ -75,18 +75,23 @@ class Fixings : public RunStateTest {};
 // engine fixes for the cuts of value best or more has that value in every
 // such cut meeting the groups: the cycle engine's first free root (groups
 // ignored), its last root (under the groups), and the semidefinite root's
-// dual mapped onto the groups. Each kind of fixing fixes some edge over
-// the rounds, so that the checks bite.
+// dual mapped onto the groups. Every fourth graph is a dense core with
+// chains, pendant trees, twins and nodes of no edge around it: the
+// semidefinite root bounds what the reductions leave, and its dual point,
+// padded to the whole graph, still fixes only what every such cut does.
+// Each kind of fixing fixes some edge over the rounds, so that the checks
+// bite.
 TEST_F(Fixings, NeverAgainstALargestCut)
 {
     std::mt19937 rng(2027);
     const int rounds = sanitized ? 12 : 48;
-    int cycleFree = 0, cycleTied = 0, dual = 0;
+    int cycleFree = 0, cycleTied = 0, dual = 0, dualReduced = 0;
     for (int round = 0; round < rounds; round++) {
-        const bool dense = round % 2 == 1;
-        const int n = dense ? 12 + round % 5 : 9 + round % 7;
-        useGraph(randomGraph(rng, n, dense ? 0.5 : 2.6 / (n - 1), round % 5 == 0 ? 0.1 : 0.0));
-        CutGraph g = edgesOf(*graph);
+        const bool dense = round % 2 == 1, reducible = round % 4 == 3;
+        const int n = reducible ? 16 + round % 3 : dense ? 12 + round % 5 : 9 + round % 7;
+        if (!reducible)
+            useGraph(randomGraph(rng, n, dense ? 0.5 : 2.6 / (n - 1), round % 5 == 0 ? 0.1 : 0.0));
+        CutGraph g = reducible ? reducibleGraph(rng, n, false, 13, 0.6) : edgesOf(*graph);
         std::vector<int> free(n), none(n, 0);
         for (int v = 0; v < n; v++)
             free[v] = v;
@@ -113,13 +118,16 @@ TEST_F(Fixings, NeverAgainstALargestCut)
             SdpEngine sdp(g);
             best.reset(-1);
             ASSERT_EQ(ask(sdp, all, best, 1), Outcome::Proved);
-            dual += checkFixed(sdp.fixedEdges(tied, tiedOptimum - below), seenTied, "the dual");
-            dual += checkFixed(sdp.fixedEdges(all, optimum - below), seenFree, "the dual, free");
+            const int fixedByDual = checkFixed(sdp.fixedEdges(tied, tiedOptimum - below), seenTied, "the dual") +
+                checkFixed(sdp.fixedEdges(all, optimum - below), seenFree, "the dual, free");
+            dual += fixedByDual;
+            dualReduced += reducible ? fixedByDual : 0;
         }
     }
     EXPECT_GT(cycleFree, 0);
     EXPECT_GT(cycleTied, 0);
     EXPECT_GT(dual, 0);
+    EXPECT_GT(dualReduced, 0);
 }
 
 // A search stopped before its root's first LP, as the race and a cluster's

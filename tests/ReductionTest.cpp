@@ -12,58 +12,6 @@
 
 namespace {
 
-// A small graph made for the reductions to find work: a random core (of
-// core nodes, each pair an edge at the given odds, so that a dense one
-// outlives the reductions), then nodes added one at a time as a node
-// inside an edge (chains), a leaf (pendant trees), a copy of a node's
-// neighbourhood at equal or opposite weights (twins), a node of no edge,
-// or in weighted graphs a node whose edge to one of three neighbours
-// outweighs the others (dominating edges); a few self-loops. Weights are
-// 1, or for weighted graphs of either sign.
-CutGraph reducibleGraph(std::mt19937& rng, int n, bool weighted, int core, double density)
-{
-    auto weight = [&] { return weighted ? static_cast<int>(rng() % 7) - 3 : 1; };
-    std::vector<CutGraph::Edge> edges;
-    auto join = [&](int u, int v, int w) {
-        if (w != 0)
-            edges.push_back({std::min(u, v), std::max(u, v), w});
-    };
-    core = std::min(n, core);
-    for (int u = 0; u < core; u++)
-        for (int v = u + 1; v < core; v++)
-            if (std::uniform_real_distribution<double>(0, 1)(rng) < density)
-                join(u, v, weight());
-    for (int x = core; x < n; x++) {
-        const int kind = static_cast<int>(rng() % (weighted ? 5 : 4));
-        if (kind == 0 && !edges.empty()) {
-            CutGraph::Edge& e = edges[rng() % edges.size()];
-            const int v = e.v, w = e.weight;
-            e.v = x;
-            join(v, x, w);
-        } else if (kind == 1) {
-            join(static_cast<int>(rng() % x), x, weight());
-        } else if (kind == 2) {
-            const int twin = static_cast<int>(rng() % x), sign = weighted && rng() % 2 ? -1 : 1;
-            const std::size_t m = edges.size();
-            for (std::size_t k = 0; k < m; k++)
-                if (edges[k].u == twin || edges[k].v == twin)
-                    join(edges[k].u + edges[k].v - twin, x, sign * edges[k].weight);
-        } else if (kind == 4) {
-            int others = 0;
-            for (int k = 0; k < 2; k++) {
-                const int w = weight();
-                others += std::abs(w);
-                join(static_cast<int>(rng() % x), x, w);
-            }
-            join(static_cast<int>(rng() % x), x, (rng() % 2 ? 1 : -1) * (others + static_cast<int>(rng() % 2)));
-        }
-    }
-    for (int v = 0; v < n; v++)
-        if (rng() % 10 == 0)
-            edges.push_back({v, v, 1});
-    return CutGraph(n, edges);
-}
-
 // Graphs that show each rule: what is left of them with every node free,
 // without merges and with them.
 TEST(Reduction, RulesOnFixtures)
@@ -208,17 +156,23 @@ TEST(Reduction, MappedRowsAreTheOriginalAtSomeColouring)
     }
 }
 
-// The cycle search on those graphs: asked under random groups, it ends at
-// the brute force's largest cut with a colouring of that value; forced on
-// the whole graph (no blocks), it reports the brute force's size and flag
-// line.
-TEST(Reduction, CycleSearchKeepsItsAnswers)
+// The searches on those graphs. The cycle search, asked under random
+// groups, ends at the brute force's largest cut with a colouring of that
+// value. Forced on the whole graph (no blocks), the cycle and the
+// semidefinite engine each report the brute force's size and flag line:
+// the size with every node free, then the flag phase's questions under the
+// groups its decisions make, each on its own reduced problem, starting
+// from the roots before it mapped onto it. Every third graph has a core
+// large enough that the semidefinite search bounds what the reductions
+// leave of it rather than trying every colouring.
+TEST(Reduction, SearchesKeepTheirAnswers)
 {
     std::mt19937 rng(31337);
     for (int round = 0; round < (sanitized ? 16 : 60); round++) {
-        const int n = 5 + round % 9;
+        const bool large = round % 3 == 2;
+        const int n = large ? 15 + round % 4 : 5 + round % 9;
         const bool weighted = round % 2 == 1;
-        CutGraph g = reducibleGraph(rng, n, weighted, 3 + round % 4, 0.6);
+        CutGraph g = reducibleGraph(rng, n, weighted, large ? 12 + round % 3 : 3 + round % 4, 0.6);
         std::vector<int> group, parity;
         const int groups = randomGroups(rng, n, round % 4 >= 2, group, parity);
         SCOPED_TRACE(testing::Message() << "round " << round);
@@ -243,14 +197,17 @@ TEST(Reduction, CycleSearchKeepsItsAnswers)
             continue;
         std::vector<char> flags;
         const int size = bruteForceFlags(g, flags);
-        SolverOptions options;
-        options.engine = EngineChoice::Cycle;
-        options.reduce = false;
-        options.progress = false;
-        options.threads = 1 + round % 3;
-        const SolverResult result = Solver(g, options).solve();
-        EXPECT_EQ(result.count, size);
-        EXPECT_EQ(result.flags, flags);
+        for (EngineChoice choice : {EngineChoice::Cycle, EngineChoice::Semidefinite}) {
+            SCOPED_TRACE(nameOf(choice));
+            SolverOptions options;
+            options.engine = choice;
+            options.reduce = false;
+            options.progress = false;
+            options.threads = 1 + round % 3;
+            const SolverResult result = Solver(g, options).solve();
+            EXPECT_EQ(result.count, size);
+            EXPECT_EQ(result.flags, flags);
+        }
     }
 }
 

@@ -6,8 +6,12 @@
 #include "Oracle.h"
 #include "Run.h"
 
+#include "core/CutGraph.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -66,6 +70,58 @@ inline std::string randomGraph(std::mt19937& rng, int n, double density, double 
             if (coin(rng) < (i == j ? loops : density))
                 edges.push_back({i, j});
     return matrixText(n, edges);
+}
+
+// A small graph made for the reductions to find work: a random core (of
+// core nodes, each pair an edge at the given odds, so that a dense one
+// outlives the reductions), then nodes added one at a time as a node
+// inside an edge (chains), a leaf (pendant trees), a copy of a node's
+// neighbourhood at equal or opposite weights (twins), a node of no edge,
+// or in weighted graphs a node whose edge to one of three neighbours
+// outweighs the others (dominating edges); a few self-loops. Weights are
+// 1, or for weighted graphs of either sign.
+inline CutGraph reducibleGraph(std::mt19937& rng, int n, bool weighted, int core, double density)
+{
+    auto weight = [&] { return weighted ? static_cast<int>(rng() % 7) - 3 : 1; };
+    std::vector<CutGraph::Edge> edges;
+    auto join = [&](int u, int v, int w) {
+        if (w != 0)
+            edges.push_back({std::min(u, v), std::max(u, v), w});
+    };
+    core = std::min(n, core);
+    for (int u = 0; u < core; u++)
+        for (int v = u + 1; v < core; v++)
+            if (std::uniform_real_distribution<double>(0, 1)(rng) < density)
+                join(u, v, weight());
+    for (int x = core; x < n; x++) {
+        const int kind = static_cast<int>(rng() % (weighted ? 5 : 4));
+        if (kind == 0 && !edges.empty()) {
+            CutGraph::Edge& e = edges[rng() % edges.size()];
+            const int v = e.v, w = e.weight;
+            e.v = x;
+            join(v, x, w);
+        } else if (kind == 1) {
+            join(static_cast<int>(rng() % x), x, weight());
+        } else if (kind == 2) {
+            const int twin = static_cast<int>(rng() % x), sign = weighted && rng() % 2 ? -1 : 1;
+            const std::size_t m = edges.size();
+            for (std::size_t k = 0; k < m; k++)
+                if (edges[k].u == twin || edges[k].v == twin)
+                    join(edges[k].u + edges[k].v - twin, x, sign * edges[k].weight);
+        } else if (kind == 4) {
+            int others = 0;
+            for (int k = 0; k < 2; k++) {
+                const int w = weight();
+                others += std::abs(w);
+                join(static_cast<int>(rng() % x), x, w);
+            }
+            join(static_cast<int>(rng() % x), x, (rng() % 2 ? 1 : -1) * (others + static_cast<int>(rng() % 2)));
+        }
+    }
+    for (int v = 0; v < n; v++)
+        if (rng() % 10 == 0)
+            edges.push_back({v, v, 1});
+    return CutGraph(n, edges);
 }
 
 // Makes text the run's graph, with fresh run state.

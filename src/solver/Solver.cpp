@@ -85,6 +85,19 @@ const int largeGraph = 100;
 // and the graphs it does not settle at all still leave the semidefinite
 // search time for its root (the co-appearance network: 0.16 s).
 const auto besideAfter = std::chrono::milliseconds(60);
+// On one thread the semidefinite search takes a look of its own this far
+// into the colouring search's head start, for this long: its root, on the
+// reduced problem, settles graphs the colouring search takes far longer
+// over (the co-appearance network: 0.42 s to 0.17 s in all), while the
+// colouring search has by then settled those it settles soon (gnp30,
+// gnp40, the mixed graphs of 40 nodes, the cores of 60 and 80 nodes). A
+// look that settles nothing leaves its root to the race's semidefinite
+// search, which goes on from it. Looking at once instead took the network
+// to 0.09 s, but the graphs the colouring search settles in 10 to 90 ms up
+// to 0.1 s more each (the core of 80 nodes, the mixed graph of 40 nodes
+// and degree 20, whose flag phase then went to the semidefinite search).
+const auto semidefiniteLookAfter = std::chrono::milliseconds(90);
+const auto semidefiniteLook = std::chrono::milliseconds(60);
 // Past the head start the semidefinite search's root goes on alone up to
 // this long while it is not done, so that the race starts from a root that
 // is: on 3 threads the race took g05_60.9 in 5.2 to 7.2 s after a root
@@ -344,7 +357,21 @@ Engine& Solver::solveSize()
 bool Solver::headStartProves(const Query& query, Engine*& settled)
 {
     settled = &combinatorial();
-    const auto time = headStart - firstLook;
+    auto time = headStart - firstLook;
+    if (threads_ == 1 && SdpEngine::fits(graph_)) {
+        if (runIn(arenas_.one(), combinatorial(), query, best_, semidefiniteLookAfter, nullptr) == Outcome::Proved)
+            return true;
+        if (stopped_)
+            return false;
+        time -= semidefiniteLookAfter;
+        if (runIn(arenas_.one(), semidefinite(), query, best_, semidefiniteLook, nullptr) == Outcome::Proved) {
+            settled = &semidefinite();
+            return true;
+        }
+        if (stopped_)
+            return false;
+        semidefinite_->resumeRoot();
+    }
     if (threads_ == 1 || !SdpEngine::fits(graph_))
         return runIn(arenas_.one(), combinatorial(), query, best_, time, nullptr) == Outcome::Proved;
     // A cut of its own, which starts from the colouring search's: the

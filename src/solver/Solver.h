@@ -127,12 +127,14 @@ private:
     // The engines' counters and the cycle engine's root bound, into result.
     void addCounters(SolverResult& result) const;
     // The colouring search's head start on the size question, on the
-    // calling thread alone as on one thread; with more threads the
-    // semidefinite search runs beside it on the other threads, on a cut
-    // of its own, from besideAfter on, and its root goes on up to rootWait
-    // past the head start while it is not done, the cycle search on the
-    // calling thread meanwhile. Returns whether the size is proved, and in settled the engine
-    // that proved it (the colouring search when none did).
+    // calling thread alone as on one thread, where the semidefinite search
+    // takes a look of semidefiniteLook after semidefiniteLookAfter of it;
+    // with more threads the semidefinite search runs beside it on the
+    // other threads, on a cut of its own, from besideAfter on, and its
+    // root goes on up to rootWait past the head start while it is not
+    // done, the cycle search on the calling thread meanwhile. Returns
+    // whether the size is proved, and in settled the engine that proved it
+    // (the colouring search when none did).
     bool headStartProves(const Query& query, Engine*& settled);
     // Asks the size question of every node free; leaves the answer in best_.
     Engine& solveSize();

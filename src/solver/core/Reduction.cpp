@@ -56,6 +56,22 @@ void Reduction::reduce(int nodes, const std::vector<Edge>& edges, bool merge)
         out_.begin(), out_.end(), [](const Edge& x, const Edge& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
 }
 
+void Reduction::reduce(Contraction& contraction, bool merge)
+{
+    std::vector<Contraction::Link>& links = contraction.links;
+    std::sort(links.begin(), links.end(),
+        [](const Contraction::Link& x, const Contraction::Link& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
+    joined_.clear();
+    for (std::size_t k = 0; k < links.size(); k++) {
+        const Contraction::Link& l = links[k];
+        if (k == 0 || l.a != links[k - 1].a || l.b != links[k - 1].b)
+            joined_.push_back({l.a, l.b, 0, noRank});
+        joined_.back().weight += l.weight;
+        joined_.back().rank = std::min(joined_.back().rank, 2 * l.edge + contraction.odd[l.edge]);
+    }
+    reduce(contraction.groups, joined_, merge);
+}
+
 void Reduction::lift(const int* side, int* out) const
 {
     for (int r = 0; r < nodes(); r++)

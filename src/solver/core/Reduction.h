@@ -1,6 +1,8 @@
 #ifndef MAXBIP_REDUCTION_H
 #define MAXBIP_REDUCTION_H
 
+#include "core/Contraction.h"
+
 #include <climits>
 #include <utility>
 #include <vector>
@@ -40,6 +42,12 @@ public:
     // parallel ones summed). merge allows the rules that keep only some
     // largest cut. The absolute weights must add up to an int.
     void reduce(int nodes, const std::vector<Edge>& edges, bool merge);
+    // Reduces the problem a query's contraction lays out (its links sorted
+    // in place by groups): one edge per pair of groups that links join,
+    // their weights summed. Its rank prefers what keeps its first graph
+    // edge (the flag line's order): separating its groups for ends of like
+    // parity, not for unlike ones. The contraction's constant stays its own.
+    void reduce(Contraction& contraction, bool merge);
 
     // How many merges the last reduce() made: with any, the reduced problem
     // keeps only some largest cut.
@@ -110,6 +118,7 @@ private:
     std::vector<int> nodeOf_;                // see nodeOf()
     std::vector<int> parityOf_;              // see parityOf()
     std::vector<int> original_;              // see original()
+    std::vector<Edge> joined_;               // reduce(contraction): the contracted problem's edges
 };
 
 #endif

@@ -36,9 +36,39 @@ const double endless = 1e-4 * std::pow(2.0, widestGap);
 // small graphs the colouring search settles (m40_*, m70_d6, core*, gnp40,
 // k30); 0.25 s gained less (g05_80.0 8.5 s, m100_d20 22 s).
 const double staleLead = 0.1;
-// On one thread, the engine expected to end soonest takes turns this many
-// times as long as one expected to take that many times as long.
+// On one thread the engine expected to end soonest takes turns of
+// longestTurn slices, one expected to take r times as long turns of
+// longestTurn / r^turnPower (at least one). Turns in proportion (power 1)
+// left the cycle search a third of the thread on reg4_120_3, against the
+// semidefinite root and the colouring search; squared, with the trees'
+// pace below (size phase, one thread): reg4_120_2 3.9 -> 3.1 s,
+// reg4_120_3 4.3 -> 3.7 s, sparse6_150 5.7 -> 5.5 s, core150_30 3.1 ->
+// 2.9 s; cubed no better (3.1, 3.9, 5.0, 2.7 s), nor 16 slices for the
+// longest turn (3.1, 3.6, 5.1, 2.7 s).
 const int longestTurn = 8;
+const double turnPower = 2;
+// A finished root's tree is expected to take what the root predicts
+// (rootSeconds * 2^gap) until the search has closed this share of it
+// (SearchControl::closedShare), and from there what its pace predicts:
+// the time so far over the share closed. Between the two a geometric mean,
+// the pace's weight growing with the share. On reg4_120_3 the cycle
+// tree's pace, from a quarter on, foresaw within a factor of 1.5 what was
+// left of it (1.9 s at a quarter, 1.0 at a half, 0.25 at seven eighths),
+// where its root foresaw half the whole.
+const double trustedShare = 0.25;
+
+// The working seconds a tree below a finished root should take yet: the
+// root predicted the whole tree to take foreseen; it has taken spent so
+// far, and closed that share of itself (see trustedShare).
+double treeLeft(double foreseen, double spent, double share)
+{
+    double whole = std::max(foreseen, 1e-4);
+    if (share > 0 && spent > 0) {
+        const double trust = std::min(1.0, share / trustedShare);
+        whole = std::exp((1 - trust) * std::log(whole) + trust * std::log(spent / share));
+    }
+    return std::max((1 - share) * whole, 1e-4);
+}
 
 }  // namespace
 
@@ -94,6 +124,9 @@ int EngineRace::run(const std::vector<Engine*>& engines, double lead, const Quer
     // and to judge it hopeless (from a finished root only).
     std::vector<double> weighed(static_cast<std::size_t>(count)), judged(static_cast<std::size_t>(count));
     std::vector<char> measured(static_cast<std::size_t>(count));  // judged is a finished root's prediction
+    // By engine: the working seconds it is expected to need yet, from its
+    // own pace, or NaN where it has measured none.
+    std::vector<double> remaining(static_cast<std::size_t>(count));
     std::unique_lock<std::mutex> lock(mutex);
     while (running > 0 && winner.load() < 0) {
         changed.wait_for(lock, refereeInterval);
@@ -107,16 +140,21 @@ int EngineRace::run(const std::vector<Engine*>& engines, double lead, const Quer
         double bounded = HUGE_VAL;  // the least of an engine that has reported a root
         for (int k = 0; k < count; k++) {
             weighed[k] = judged[k] = HUGE_VAL;
+            remaining[k] = std::nan("");
             measured[k] = 0;
             if (done[k] || stopped[k])
                 continue;
-            const double worked = (shared ? shared->worked(k) : elapsed) + (k == 0 ? lead : 0.0);
+            const double raced = shared ? shared->worked(k) : elapsed;
+            const double worked = raced + (k == 0 ? lead : 0.0);
             weighed[k] = judged[k] = std::max(worked, 1e-3);
             const double root = control[k]->root();
             if (!std::isnan(root)) {
                 const double above = std::max(root - best.value(), 0.0);
                 const double gap = std::min(above, widestGap);
-                weighed[k] = std::max(control[k]->rootSeconds(), 1e-4) * std::pow(2.0, gap);
+                const double rootTime = std::max(control[k]->rootSeconds(), 1e-4);
+                weighed[k] = rootTime * std::pow(2.0, gap);
+                if (control[k]->rootDone())
+                    remaining[k] = treeLeft(weighed[k] - rootTime, raced - rootTime, control[k]->closedShare());
                 // A root still being bounded may come down yet: it weighs
                 // the turns, but stops no engine unless no search could
                 // close its gap.
@@ -125,17 +163,31 @@ int EngineRace::run(const std::vector<Engine*>& engines, double lead, const Quer
                         control[k]->rootSeconds() >= settledRoot);
                 if (measured[k])
                     judged[k] = weighed[k];
+            } else if (!std::isnan(control[k]->forecast())) {
+                // The engine's forecast of its own search.
+                remaining[k] = std::max(control[k]->forecast(), 1e-4);
+            }
+            // An engine that has measured its pace weighs the turns by what
+            // it has left, and is judged by its work and that.
+            if (!std::isnan(remaining[k])) {
+                weighed[k] = remaining[k];
+                judged[k] = std::max(worked, control[k]->rootSeconds()) + remaining[k];
             }
             if (!std::isnan(root))
-                bounded = std::min(bounded, weighed[k]);
+                bounded = std::min(bounded, control[k]->rootDone() ? judged[k] : weighed[k]);
         }
         // An engine that has bounded no root is taken for no better than
         // twice the best that has, up to four times what it has worked: a
         // good measurement counts for more than none, a bad one for less.
         // The first engine's own expectation grows with its work (staleLead).
+        // A forecast of its own stands as it is.
         for (int k = 0; k < count; k++) {
             if (done[k] || stopped[k])
                 continue;
+            if (!std::isnan(remaining[k])) {
+                soonest = std::min(soonest, weighed[k]);
+                continue;
+            }
             if (k == 0 && std::isnan(control[k]->root()))
                 weighed[k] *= std::max(1.0, weighed[k] / staleLead);
             if (std::isnan(control[k]->root()) && bounded < HUGE_VAL)
@@ -147,7 +199,7 @@ int EngineRace::run(const std::vector<Engine*>& engines, double lead, const Quer
         for (int k = 0; shared && k < count; k++) {
             if (done[k] || stopped[k])
                 continue;
-            const double share = longestTurn * soonest / weighed[k];
+            const double share = longestTurn * std::pow(soonest / weighed[k], turnPower);
             const int turn = std::max(1, std::min(longestTurn, static_cast<int>(share + 0.5)));
             if (turn != slices[k])
                 shared->weigh(k, slices[k] = turn);

@@ -18,10 +18,14 @@
 // A referee watches the race and stops the engines that its measurements
 // call hopeless, so that the threads go to those left: an engine that has
 // bounded its root predicts its search as the time its root took, doubled
-// for each unit of gap between its bound and the incumbent; one that has
-// given no root bound (the colouring search never does) is expected to
-// need as long again as it has worked, for its turns no less than twice
-// the best root's prediction, up to four times that. An engine expected to take more
+// for each unit of gap between its bound and the incumbent, and once its
+// tree is under way by the pace at which it closes that tree (the share of
+// it closed against the time it took, SearchControl::closedShare); one
+// that has given no root bound (the colouring search never does) predicts
+// what it has left by its own forecast where it gives one (the colouring
+// search, from how its suffixes grow), else is expected to need as long
+// again as it has worked, for its turns no less than twice the best root's
+// prediction, up to four times that. An engine expected to take more
 // than `hopeless` times as long as another stops, the last one never; a
 // root still being bounded counts for the turns only, and one bounded
 // within tightGap of the best cut stops every other engine. Where the

@@ -155,6 +155,24 @@ public:
     bool rootDone() const { return rootDone_.load(std::memory_order_relaxed); }
     // The working time (clock()) when the last report came.
     double rootSeconds() const { return rootClock_.load(std::memory_order_relaxed); }
+    // The search has closed a node depth branchings below its root (pruned
+    // it, or searched it to its end without branching): a binary tree's
+    // node is that share of the whole, 2^-depth. The shares closed add up
+    // to 1 when the search ends; nodes deeper than closedDepth count as nothing.
+    void closed(int depth)
+    {
+        if (depth <= closedDepth)
+            closed_.fetch_add(1ULL << (closedDepth - depth), std::memory_order_relaxed);
+    }
+    // The share of the search tree closed so far, 0 to 1.
+    double closedShare() const
+    {
+        return std::ldexp(static_cast<double>(closed_.load(std::memory_order_relaxed)), -closedDepth);
+    }
+    // The engine's own forecast of the working seconds (clock()) it still
+    // needs, from the pace it has measured; NaN until it has given one.
+    void forecast(double seconds) { forecast_.store(seconds, std::memory_order_relaxed); }
+    double forecast() const { return forecast_.load(std::memory_order_relaxed); }
 
 private:
     // Whether holdForRoot() or holdUnbranched() keeps the search going past
@@ -175,6 +193,9 @@ private:
     std::atomic<double> root_ {std::nan("")};         // see root()
     std::atomic<double> rootClock_ {0};               // see rootSeconds()
     std::atomic<bool> rootDone_ {false};              // see rootDone()
+    static constexpr int closedDepth = 62;            // see closed(): the root's share is 2^closedDepth
+    std::atomic<unsigned long long> closed_ {0};      // see closed(), in units of 2^-closedDepth
+    std::atomic<double> forecast_ {std::nan("")};     // see forecast()
     std::chrono::steady_clock::time_point made_ = std::chrono::steady_clock::now();  // clock()'s start
     const Incumbent* rootBest_ = nullptr;                     // the cut the root is held against; null: neither rule
     double holdGap_ = 0;                                      // see holdForRoot(): partialGap

@@ -409,7 +409,9 @@ bool ColouringEngine::solveSuffixes(SearchControl& control)
         inside += laterGain_[order_[k]];
     for (int k = 0; k < n_; k++)
         total += laterGain_[k];
+    suffixSeconds_.resize(n_ + 1, 0.0);
     for (int d = solvedFrom_ - 1; d >= 1; d--) {
+        const double started = control.clock();
         const int node = order_[d];
         const int degree = laterGain_[node];
         int value = startSuffix(d);
@@ -429,8 +431,28 @@ bool ColouringEngine::solveSuffixes(SearchControl& control)
         // holding a colouring of a suffix that is not solved.
         solvedSide_ = suffixColouring_.side();
         solvedFrom_ = d;
+        suffixSeconds_[d] = control.clock() - started;
+        forecast(d, control);
     }
     return true;
+}
+
+void ColouringEngine::forecast(int d, SearchControl& control) const
+{
+    // The suffixes' searches grow by about one factor a node: the last
+    // forecastSpan of them give it, and the d still to search (the whole
+    // graph the last) take as long again as all so far times that factor
+    // to the d-th, less one.
+    if (d + tuning::forecastSpan > n_)
+        return;
+    double all = 0, before = 0;
+    for (int k = d; k < n_; k++)
+        (k < d + tuning::forecastSpan ? all : before) += suffixSeconds_[k];
+    all += before;
+    if (all < tuning::forecastFrom || before <= 0)
+        return;
+    const double perNode = std::log(all / before) / tuning::forecastSpan;
+    control.forecast(all * std::expm1(std::min(perNode * d, tuning::forecastExponent)));
 }
 
 void ColouringEngine::constrain(const Query& query)

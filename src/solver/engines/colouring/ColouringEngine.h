@@ -81,6 +81,9 @@ private:
     // Lays out in startSide_ the colouring a search of suffix d starts from,
     // and returns its cut.
     int startSuffix(int d);
+    // Tells control how long the suffixes still to search should take,
+    // from how the last ones grew, once suffix d is solved.
+    void forecast(int d, SearchControl& control) const;
     // Solves the suffixes that are not solved yet, down to order_[1..];
     // returns false when stopped first.
     bool solveSuffixes(SearchControl& control);
@@ -130,6 +133,7 @@ private:
     std::vector<int> laterGain_;    // by node: the positive weight of its edges to later nodes
     std::vector<int> suffixBest_;   // largest cut induced by order_[d..], valid from solvedFrom_
     int solvedFrom_;                // least depth whose suffix is solved (n: none)
+    std::vector<double> suffixSeconds_;  // by depth d: the working seconds suffix d's search took, once solved
     Incumbent suffixColouring_;     // best cut of the suffix being solved
     std::vector<int> solvedSide_;   // best colouring of suffix solvedFrom_
     std::vector<int> startSide_;    // colouring a suffix search starts from

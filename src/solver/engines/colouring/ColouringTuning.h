@@ -80,6 +80,18 @@ constexpr int stalledSteps = 2;
 constexpr double gapShrink = 0.5;
 constexpr double leastGap = 1e-3;
 
+// The forecast of the suffixes still to search (see forecast()): from the
+// growth over this many suffixes, once all so far have taken this many
+// seconds (shorter ones are mostly noise), the exponent capped here. On
+// reg4_120_3 (one thread) the forecast came 1.2 s into the race at 3e9 s,
+// and the race's referee stopped the search, which had taken a tenth of
+// the thread: size phase 3.7 -> 3.4 s; sparse6_150 5.5 -> 4.8 s, where
+// it had taken an eighth. Where the colouring search wins (m40_d10,
+// m40_d20, core80_20, core120_24) it mostly ends before any forecast.
+constexpr int forecastSpan = 8;
+constexpr double forecastFrom = 2e-3;
+constexpr double forecastExponent = 200;
+
 }  // namespace colouringTuning
 
 #endif

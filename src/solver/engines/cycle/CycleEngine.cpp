@@ -324,8 +324,10 @@ bool CycleEngine::ending()
 void CycleEngine::resume(Subproblem& task)
 {
     // The parent's bound may prune by now: the incumbent has moved on.
-    if (exactness::prunes(task.parentBound, incumbent_->value()))
+    if (exactness::prunes(task.parentBound, incumbent_->value())) {
+        control_->closed(static_cast<int>(task.fixed.size()));
         return;
+    }
     Worker& w = workers_.current();
     w.fixed = task.fixed;
     w.lp.restart(problem_, w.fixed, task.cuts, task.basis);
@@ -414,8 +416,12 @@ bool CycleEngine::branch(Worker& w, int depth)
         if (control_->progress() && value != noBound)
             control_->progress()->bound(exactness::floorBound(value));
     }
-    if (bounded == Bounded::Pruned)
+    // The node's own depth: depth only tells the root from the rest.
+    const int level = static_cast<int>(w.fixed.size());
+    if (bounded == Bounded::Pruned) {
+        control_->closed(level);
         return false;
+    }
     // A search that has to branch prunes by its incumbent: worth a longer
     // look for the optimum first.
     const long long moves = tuning::exploreMoves * static_cast<long long>(problem_.nodes);
@@ -447,8 +453,11 @@ bool CycleEngine::branch(Worker& w, int depth)
         parentBasis = w.lp.basis();
     }
     for (int s : {first, 1 - first}) {
-        if (prunes(value))
+        if (prunes(value)) {
+            // The children not yet searched close with it.
+            control_->closed(s == first ? level : level + 1);
             return false;
+        }
         if (s != first)
             w.lp.restart(problem_, w.fixed, parentCuts, parentBasis);
         w.lp.bound(column, s, s);

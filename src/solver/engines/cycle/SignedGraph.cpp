@@ -5,21 +5,7 @@
 void SignedGraph::build(const CutGraph& graph, const Query& query, bool merge)
 {
     contraction.build(graph, query);
-    // Each pair of groups that graph edges join becomes one edge. Its rank
-    // prefers what keeps its first graph edge (the flag line's order):
-    // separating its groups for ends of like parity, not for unlike ones.
-    std::vector<Contraction::Link>& links = contraction.links;
-    std::sort(links.begin(), links.end(),
-        [](const Contraction::Link& x, const Contraction::Link& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
-    joined.clear();
-    for (std::size_t k = 0; k < links.size(); k++) {
-        const Contraction::Link& l = links[k];
-        if (k == 0 || l.a != links[k - 1].a || l.b != links[k - 1].b)
-            joined.push_back({l.a, l.b, 0, Reduction::noRank});
-        joined.back().weight += l.weight;
-        joined.back().rank = std::min(joined.back().rank, 2 * l.edge + contraction.odd[l.edge]);
-    }
-    reduction.reduce(contraction.groups, joined, merge);
+    reduction.reduce(contraction, merge);
     nodes = reduction.nodes();
     constant = contraction.constant + reduction.constant();
     groupOf = reduction.original();

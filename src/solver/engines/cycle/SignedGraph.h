@@ -67,7 +67,6 @@ struct SignedGraph {
     std::vector<char> flipOf;             // by graph edge: its place's flip
     Contraction contraction;              // the query's links between groups, workspace of build()
     Reduction reduction;                  // the reduction of the contracted problem, workspace of build()
-    std::vector<Reduction::Edge> joined;  // the contracted problem's edges, workspace of build()
 
 private:
     // Lays out the adjacency and the graph edges' places from edges.

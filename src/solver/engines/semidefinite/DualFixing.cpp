@@ -22,44 +22,48 @@ void sizeWorkspace(int n, std::vector<double>& work, std::vector<int>& iwork, st
 
 }  // namespace
 
-void DualFixing::keep(int n, const std::vector<int>& weights, const NodeBound::State& state)
+void DualFixing::keep(int n, const std::vector<int>& original, const std::vector<int>& weights, int constant,
+    const NodeBound::State& state)
 {
     useOneLinearAlgebraThread();
     n_ = 0;
-    if (n <= 0 || static_cast<int>(state.y.size()) < n)
+    const int r = static_cast<int>(original.size());
+    if (r <= 0 || static_cast<int>(state.y.size()) < r)
         return;
-    sizeWorkspace(n, work_, iwork_, support_);
+    sizeWorkspace(r, work_, iwork_, support_);
     // M = L/4 - Diag(y) + sum z_t T_t, and the constant the multipliers add.
-    std::vector<double> matrix(static_cast<std::size_t>(n) * n);
-    double sum = 0;
-    for (int i = 0; i < n; i++) {
+    std::vector<double> matrix(static_cast<std::size_t>(r) * r);
+    double sum = constant;
+    for (int i = 0; i < r; i++) {
         double degree = 0;
-        for (int j = 0; j < n; j++) {
-            const double w = weights[static_cast<std::size_t>(i) * n + j];
-            matrix[static_cast<std::size_t>(i) * n + j] = -0.25 * w;
+        for (int j = 0; j < r; j++) {
+            const double w = weights[static_cast<std::size_t>(i) * r + j];
+            matrix[static_cast<std::size_t>(i) * r + j] = -0.25 * w;
             degree += w;
         }
-        matrix[static_cast<std::size_t>(i) * n + i] = 0.25 * degree - state.y[i];
+        matrix[static_cast<std::size_t>(i) * r + i] = 0.25 * degree - state.y[i];
         sum += state.y[i];
     }
     for (std::size_t t = 0; t < state.cuts.size(); t++) {
         sum -= state.z[t] * state.cuts[t].rhs();
-        state.cuts[t].addTo(matrix.data(), n, state.z[t]);
+        state.cuts[t].addTo(matrix.data(), r, state.z[t]);
     }
-    slack_ = matrix;
+    const std::vector<double> m = matrix;
     // The largest eigenvalue alone.
     int found = 0, info = 0, lwork = static_cast<int>(work_.size()), liwork = static_cast<int>(iwork_.size());
     double vl = 0, vu = 0, abstol = 0, lambda = 0;
-    std::vector<double> column(n);
-    dsyevr_("N", "I", "U", &n, matrix.data(), &n, &vl, &vu, &n, &n, &abstol, &found, &lambda, column.data(), &n,
+    std::vector<double> column(r);
+    dsyevr_("N", "I", "U", &r, matrix.data(), &r, &vl, &vu, &r, &r, &abstol, &found, &lambda, column.data(), &r,
         support_.data(), work_.data(), &lwork, iwork_.data(), &liwork, &info, 1, 1, 1);
     if (info != 0 || found != 1)
         return;
-    for (std::size_t k = 0; k < slack_.size(); k++)
-        slack_[k] = -slack_[k];
-    for (int i = 0; i < n; i++)
-        slack_[static_cast<std::size_t>(i) * n + i] += lambda;
-    bound_ = sum + n * lambda;
+    // S = lambda I - M on the reduced nodes, 0 on the eliminated ones.
+    slack_.assign(static_cast<std::size_t>(n) * n, 0.0);
+    for (int i = 0; i < r; i++)
+        for (int j = 0; j < r; j++)
+            slack_[static_cast<std::size_t>(original[i]) * n + original[j]] =
+                (i == j ? lambda : 0.0) - m[static_cast<std::size_t>(i) * r + j];
+    bound_ = sum + r * lambda;
     n_ = n;
 }
 

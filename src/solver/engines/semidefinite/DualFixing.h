@@ -17,7 +17,11 @@
 //     cut(x) <= B - x^T S x,   B = sum(y) + sum(z_t r_t) + n lambda,   S = lambda I - M,
 //
 // S positive semidefinite, because the hypermetric terms are nonnegative
-// at a cut and x^T x = n. Under a query's groups x = P x' (P by node: the
+// at a cut and x^T x = n. The root may bound an exact reduction of the
+// graph (Reduction, without merges) on r of its nodes, plus a constant C:
+// every cut of the graph is worth at most C plus the reduced problem's cut
+// of its r nodes, so the same holds with B = C + sum(y) + sum(z_t r_t) +
+// r lambda and S padded with zeros to the graph's nodes. Under a query's groups x = P x' (P by node: the
 // node's group at its parity), so x^T S x = x'^T S' x' with S' = P^T S P.
 // An edge f between groups a and b takes one value exactly when
 // x'_a x'_b = t, for one sign t; then d = e_a + t e_b has d^T x' = 2 x'_a.
@@ -29,10 +33,12 @@
 // It costs one eigenvalue decomposition of the groups' matrix per query.
 class DualFixing {
 public:
-    // Keeps what state (multipliers of the whole graph's root, all n nodes
-    // free, weights n x n by row) shows: B and S. No query is answered
-    // before the first call.
-    void keep(int n, const std::vector<int>& weights, const NodeBound::State& state);
+    // Keeps what state shows, the multipliers of the root of the reduced
+    // problem of all n graph nodes free: its nodes original (by reduced
+    // node, the graph node), its weights (r x r by row) and constant. No
+    // query is answered before the first call.
+    void keep(int n, const std::vector<int>& original, const std::vector<int>& weights, int constant,
+        const NodeBound::State& state);
     bool kept() const { return n_ > 0; }
     // By graph edge, for every cut of value best or more meeting query's
     // groups (stopAt aside): 1 when each cuts it, 0 when none does, -1

@@ -48,7 +48,8 @@ struct SdpEngine::Worker {
         : solver(makeNodeBound(std::max(n, 1), quasiNewton)), bound(*solver),
           nodeBudget(quasiNewton ? nodeEvaluations : bundleNodeEvaluations), fixed(n, -1), position(n, -1),
           weights(static_cast<std::size_t>(n) * n, 0), states(n + 1), x(n, 0), bestX(n, 0), flipGain(n, 0),
-          projection(n, 0.0), tabu(std::max(n, 1)), random(seed), mapTo(n, 0), mapSign(n, 1), side(n, 0)
+          projection(n, 0.0), tabu(std::max(n, 1)), random(seed), mapTo(n, 0), mapSign(n, 1), side(n, 0),
+          reducedSide(n, 0), groupSide(n, 0)
     {
         free.reserve(n);
     }
@@ -58,10 +59,10 @@ struct SdpEngine::Worker {
     int nodeBudget;                                // its work for a search node below the root
     std::unique_ptr<Admm> admm;                    // the cold root's solver, n nodes, made on the first such root
     Admm::State admmState;                         // its iterate at the root
-    std::vector<int> fixed;                        // by group: side relative to the terminal, -1 while free
+    std::vector<int> fixed;                        // by reduced node: side relative to the terminal, -1 while free
     int size = 0;                                  // nodes of the current problem
-    std::vector<int> free;                         // free groups, in problem order
-    std::vector<int> position;                     // by free group: its problem node
+    std::vector<int> free;                         // free reduced nodes, in problem order
+    std::vector<int> position;                     // by free reduced node: its problem node
     std::vector<int> weights;                      // current problem, size x size
     int constant = 0;                              // cut value the fixings contribute
     std::vector<SemidefiniteBound::State> states;  // by depth: multipliers
@@ -71,6 +72,7 @@ struct SdpEngine::Worker {
     std::mt19937 random;                           // fixed seed per thread
     std::vector<int> mapTo, mapSign;               // remap(): old node to new node, and sign
     std::vector<int> side;                         // a colouring by node, for offers
+    std::vector<int> reducedSide, groupSide;       // offers: the cut by reduced node, then lifted by group
     long long visited = 0;                         // search nodes visited
 };
 
@@ -78,6 +80,8 @@ SdpEngine::SdpEngine(const CutGraph& graph, NodeSolver solver)
     : graph_(graph), n_(graph.n), quasiNewton_(quasiNewtonChosen(graph, solver))
 {
     groupWeights_.assign(static_cast<std::size_t>(n_) * n_, 0);
+    node_.assign(n_, -1);
+    sign_.assign(n_, 0);
 }
 
 SdpEngine::~SdpEngine() = default;
@@ -102,27 +106,30 @@ Outcome SdpEngine::search(const Query& query, Incumbent& best, SearchControl& co
     // Each thread rounds with a seed of its own, the same in every run.
     workers_.cover([this](unsigned slot) { return std::make_unique<Worker>(n_, roundingSeed + slot, quasiNewton_); });
     query_ = &query;
-    const int groups = query.groups;
-    std::fill(groupWeights_.begin(), groupWeights_.begin() + static_cast<std::size_t>(groups) * groups, 0);
-    contraction_.build(graph_, query);
-    groupConstant_ = contraction_.constant;
-    for (const Contraction::Link& l : contraction_.links) {
-        groupWeights_[static_cast<std::size_t>(l.a) * groups + l.b] += l.weight;
-        groupWeights_[static_cast<std::size_t>(l.b) * groups + l.a] += l.weight;
-    }
+    everyNodeFree_ = query.groups == n_;
+    reduce(query);
     incumbent_ = &best;
     control_ = &control;
     end_.reset();
+    rootBounded_ = false;
     Worker& root = workers_.current();
-    std::fill(root.fixed.begin(), root.fixed.begin() + groups, -1);
+    if (nodes_ == 0) {
+        // Nothing is left to search: the lifted empty cut is the best.
+        if (best.value() < query.stopAt)
+            offer(root, nullptr, groupConstant_);
+        return control.stopped() ? Outcome::Stopped : Outcome::Proved;
+    }
+    std::fill(root.fixed.begin(), root.fixed.begin() + nodes_, -1);
     root.fixed[0] = 0;
     // A search under more constraints than the last one starts from its
-    // root multipliers; any other starts cold.
-    warm_ = inheritRoot(root, query);
+    // root multipliers; any other starts cold, or goes on from a stopped
+    // root (resumeRoot()).
+    resumeRoot_ = resumeRoot_ && everyNodeFree_;
+    rootStopped_ = false;
+    inheritedFrom_ = -1;
+    warm_ = !resumeRoot_ && inheritRoot(root);
     if (!warm_)
         root.states[0].regulariser = 0;
-    rootBounded_ = false;
-    everyNodeFree_ = groups == n_;
     if (best.value() >= query.stopAt)
         return control.stopped() ? Outcome::Stopped : Outcome::Proved;
     {
@@ -132,27 +139,51 @@ Outcome SdpEngine::search(const Query& query, Incumbent& best, SearchControl& co
         tree.wait();
         tree_ = nullptr;
     }
+    resumeRoot_ = false;
     // Only a root that was bounded has multipliers to pass on. The root it
     // inherited from is kept beside it, and a cold one's is dropped.
     if (rootBounded_) {
         if (inheritedFrom_ == 0)
             std::swap(saved_[0], saved_[1]);
         else if (inheritedFrom_ < 0)
-            saved_[1].groups = 0;
+            saved_[1].nodes = 0;
         SavedRoot& last = saved_[0];
         last.state = root.states[0];
-        last.group.assign(query.group, query.group + n_);
-        last.parity.assign(query.parity, query.parity + n_);
-        last.groups = groups;
+        last.node = node_;
+        last.sign = sign_;
+        last.nodes = nodes_;
+        // Without merges every cut of the graph is one of the reduced
+        // problem and its eliminated nodes, at no less a value.
         if (everyNodeFree_)
-            dualFixing_.keep(n_, groupWeights_, root.states[0]);
+            dualFixing_.keep(n_, reduction_.original(), groupWeights_, groupConstant_, root.states[0]);
     }
     return control.stopped() ? Outcome::Stopped : Outcome::Proved;
 }
 
+void SdpEngine::reduce(const Query& query)
+{
+    contraction_.build(graph_, query);
+    // The size's problem keeps every cut, for the dual fixings; the flag
+    // phase's only need its largest one.
+    reduction_.reduce(contraction_, !everyNodeFree_);
+    nodes_ = reduction_.nodes();
+    groupConstant_ = contraction_.constant + reduction_.constant();
+    const int r = nodes_;
+    std::fill(groupWeights_.begin(), groupWeights_.begin() + static_cast<std::size_t>(r) * r, 0);
+    for (const Reduction::Edge& e : reduction_.edges()) {
+        groupWeights_[static_cast<std::size_t>(e.a) * r + e.b] += e.weight;
+        groupWeights_[static_cast<std::size_t>(e.b) * r + e.a] += e.weight;
+    }
+    for (int v = 0; v < n_; v++) {
+        const int g = query.group[v];
+        node_[v] = reduction_.nodeOf()[g];
+        sign_[v] = query.parity[v] ^ (node_[v] >= 0 ? reduction_.parityOf()[g] : 0);
+    }
+}
+
 int SdpEngine::contract(Worker& w)
 {
-    const int g = query_->groups;
+    const int g = nodes_;
     w.free.clear();
     for (int a = 1; a < g; a++)
         if (w.fixed[a] < 0) {
@@ -167,12 +198,12 @@ int SdpEngine::contract(Worker& w)
         if (w.fixed[a] < 0)
             continue;
         const int* row = &groupWeights_[static_cast<std::size_t>(a) * g];
-        // Fixed groups among themselves: cut or not, for good.
+        // Fixed nodes among themselves: cut or not, for good.
         for (int b = a + 1; b < g; b++)
             if (w.fixed[b] >= 0 && w.fixed[b] != w.fixed[a])
                 w.constant += row[b];
-        // A fixed group on the far side cuts its edges to a free group that
-        // joins the terminal: they count now, and the free group's link to
+        // A fixed node on the far side cuts its edges to a free node that
+        // joins the terminal: they count now, and the free node's link to
         // the terminal loses them.
         for (int k = 1; k < m; k++) {
             int weight = row[w.free[k - 1]];
@@ -198,11 +229,12 @@ bool SdpEngine::offer(Worker& w, const int* x, int value)
 {
     if (value <= incumbent_->value())
         return false;
-    for (int v = 0; v < n_; v++) {
-        int a = query_->group[v];
-        int s = w.fixed[a] >= 0 ? w.fixed[a] : x[w.position[a]] ^ x[0];
-        w.side[v] = s ^ query_->parity[v];
-    }
+    for (int a = 0; a < nodes_; a++)
+        w.reducedSide[a] = w.fixed[a] >= 0 ? w.fixed[a] : x[w.position[a]] ^ x[0];
+    // Each eliminated group at its best side keeps the value exactly.
+    reduction_.lift(w.reducedSide.data(), w.groupSide.data());
+    for (int v = 0; v < n_; v++)
+        w.side[v] = w.groupSide[query_->group[v]] ^ query_->parity[v];
     if (incumbent_->offer(value, w.side.data()) && value >= query_->stopAt) {
         end_.set();
         return true;
@@ -316,11 +348,15 @@ void SdpEngine::remap(
     to.regulariser = from.regulariser * restartRaise;
     to.y.assign(toSize, 0.0);
     for (int i = 0; i < fromSize; i++)
-        to.y[w.mapTo[i]] += from.y[i];
+        if (w.mapTo[i] >= 0)
+            to.y[w.mapTo[i]] += from.y[i];
     to.cuts.clear();
     to.z.clear();
     for (std::size_t t = 0; t < from.cuts.size(); t++) {
         Hypermetric c = from.cuts[t];
+        // Dropping an inequality keeps the bound valid.
+        if (std::any_of(c.node, c.node + c.size, [&](int v) { return w.mapTo[v] < 0; }))
+            continue;
         for (int p = 0; p < c.size; p++) {
             c.sign[p] = static_cast<signed char>(c.sign[p] * w.mapSign[c.node[p]]);
             c.node[p] = w.mapTo[c.node[p]];
@@ -339,49 +375,53 @@ void SdpEngine::remap(
     }
 }
 
-bool SdpEngine::mapRoot(Worker& w, const SavedRoot& saved, const Query& query)
+bool SdpEngine::mapRoot(Worker& w, const SavedRoot& saved)
 {
-    std::fill(w.mapTo.begin(), w.mapTo.begin() + saved.groups, -1);
+    const int unset = -2;
+    std::fill(w.mapTo.begin(), w.mapTo.begin() + saved.nodes, unset);
     bool merges = true;
     for (int v = 0; v < n_; v++) {
-        int a = saved.group[v];
-        int sign = (saved.parity[v] ^ query.parity[v]) ? -1 : 1;
-        if (w.mapTo[a] < 0) {
-            w.mapTo[a] = query.group[v];
+        const int a = saved.node[v], b = node_[v];
+        if (a < 0)
+            continue;
+        const int sign = saved.sign[v] ^ sign_[v] ? -1 : 1;
+        if (w.mapTo[a] == unset || (w.mapTo[a] < 0 && b >= 0)) {
+            merges = merges && w.mapTo[a] == unset;
+            w.mapTo[a] = b;
             w.mapSign[a] = sign;
         } else {
-            merges = merges && w.mapTo[a] == query.group[v] && w.mapSign[a] == sign;
+            merges = merges && w.mapTo[a] == b && (b < 0 || w.mapSign[a] == sign);
         }
     }
     return merges;
 }
 
-bool SdpEngine::inheritRoot(Worker& w, const Query& query)
+bool SdpEngine::inheritRoot(Worker& w)
 {
     inheritedFrom_ = -1;
     for (int slot = 0; slot < 2; slot++) {
         const SavedRoot& saved = saved_[slot];
-        if (saved.groups == 0 || (slot == 1 && query.groups < warmFraction * saved.groups))
+        if (saved.nodes == 0 || (slot == 1 && nodes_ < warmFraction * saved.nodes))
             continue;
-        // Every earlier group must lie inside one new group at one parity.
-        if (mapRoot(w, saved, query)) {
-            remap(w, saved.state, saved.groups, query.groups, w.states[0]);
+        // Every earlier node must lie inside one new node at one parity.
+        if (mapRoot(w, saved)) {
+            remap(w, saved.state, saved.nodes, nodes_, w.states[0]);
             inheritedFrom_ = slot;
             return true;
         }
     }
     // A flag decision answered no turns its last constraint round, which no
-    // saved root merges into: the last root, each group where its first
+    // saved root merges into: the last root, each node where its first
     // member now lies, still starts far closer than a cold root. Any
     // multipliers give a valid bound, however they were mapped. The flag
     // phases of g05_60.0, .1, .2, .7, gnp48 and gnp52 took 1508, 2193,
     // 1302, 1289, 1720 and 2720 evaluations so, 1532, 2618, 2763, 2386,
     // 2144 and 3313 starting cold (one thread, with the local search
     // before each decision).
-    if (saved_[0].groups == 0)
+    if (saved_[0].nodes == 0)
         return false;
-    mapRoot(w, saved_[0], query);
-    remap(w, saved_[0].state, saved_[0].groups, query.groups, w.states[0]);
+    mapRoot(w, saved_[0]);
+    remap(w, saved_[0].state, saved_[0].nodes, nodes_, w.states[0]);
     // The root beside it stays: the next query may merge it.
     inheritedFrom_ = 1;
     return true;
@@ -394,22 +434,30 @@ void SdpEngine::startFromFreeRoot(Worker& w, int m)
     state.y = root.y;
     state.cuts = root.cuts;
     state.z = root.z;
-    state.penalty = freeAdmm_.penalty;
-    // Each group's entries are its first member's, at its parity: X of the
-    // free root where the groups agree with it. Any X starts ADMM validly.
+    const Admm::State& from = freeRoot_.state;
+    state.penalty = from.penalty;
+    const int size = static_cast<int>(std::lround(std::sqrt(static_cast<double>(from.X.size()))));
+    // By reduced node: the free root's node of its first graph node that
+    // the free root kept, and the sign between the two; -1 for none. X of
+    // the free root where the two problems agree; any X starts ADMM validly.
     std::vector<int>& first = w.mapTo;
+    std::vector<int>& sign = w.mapSign;
     std::fill(first.begin(), first.begin() + m, -1);
-    for (int v = 0; v < n_; v++)
-        if (first[query_->group[v]] < 0)
-            first[query_->group[v]] = v;
-    state.X.assign(static_cast<std::size_t>(m) * m, 1.0);
+    for (int v = 0; v < n_; v++) {
+        const int i = node_[v];
+        if (i >= 0 && first[i] < 0 && freeRoot_.node[v] >= 0) {
+            first[i] = freeRoot_.node[v];
+            sign[i] = freeRoot_.sign[v] != sign_[v] ? -1 : 1;
+        }
+    }
+    state.X.assign(static_cast<std::size_t>(m) * m, 0.0);
     for (int i = 0; i < m; i++)
         for (int j = 0; j < m; j++)
-            if (i != j) {
-                const int a = first[i], b = first[j];
-                const double x = freeAdmm_.X[static_cast<std::size_t>(a) * n_ + b];
-                state.X[static_cast<std::size_t>(i) * m + j] = query_->parity[a] != query_->parity[b] ? -x : x;
-            }
+            if (i == j)
+                state.X[static_cast<std::size_t>(i) * m + j] = 1;
+            else if (first[i] >= 0 && first[j] >= 0)
+                state.X[static_cast<std::size_t>(i) * m + j] =
+                    sign[i] * sign[j] * from.X[static_cast<std::size_t>(first[i]) * size + first[j]];
 }
 
 bool SdpEngine::ending()
@@ -420,12 +468,14 @@ bool SdpEngine::ending()
 void SdpEngine::resume(Subproblem& task)
 {
     Worker& w = workers_.current();
-    const int groups = query_->groups;
-    for (int a = 0; a < groups; a++)
+    const int nodes = nodes_;
+    for (int a = 0; a < nodes; a++)
         w.fixed[a] = task.fixed[a];
     // The parent's bound may prune by now: the incumbent has moved on.
-    if (exactness::prunes(task.parentBound, incumbent_->value()))
+    if (exactness::prunes(task.parentBound, incumbent_->value())) {
+        control_->closed(task.depth);
         return;
+    }
     w.states[task.depth] = std::move(task.state);
     branch(w, task.depth);
 }
@@ -469,8 +519,10 @@ bool SdpEngine::branch(Worker& w, int depth)
     if (ending())
         return true;
     const int freeCount = contract(w);
-    if (freeCount <= enumerateUpTo)
+    if (freeCount <= enumerateUpTo) {
+        control_->closed(depth);
         return enumerate(w);
+    }
     const int m = w.size;
     const int constant = w.constant;
     load(w, w.bound.weights(), w.bound.stride());
@@ -489,7 +541,7 @@ bool SdpEngine::branch(Worker& w, int depth)
     // A flag decision's root, which inherits its multipliers, goes on by
     // ADMM as well where the every-node-free root was ADMM's, from that
     // root's iterate.
-    const bool warmAdmm = depth == 0 && warm_ && m >= admmRootFrom && !freeAdmm_.X.empty();
+    const bool warmAdmm = depth == 0 && warm_ && m >= admmRootFrom && !freeRoot_.state.X.empty();
     const bool admmRoot = warmAdmm ||
         (depth == 0 && !warm_ && admmRootChosen() && m >= admmRootFrom &&
             (m < admmDenseRootBelow || averageDegree(w) <= admmSparseDegree));
@@ -498,7 +550,12 @@ bool SdpEngine::branch(Worker& w, int depth)
         // bound in a fifth of the time; the nodes below start from its
         // multipliers.
         Admm::State& state = w.admmState;
-        if (warmAdmm)
+        // A root stopped from outside goes on from its iterate.
+        const bool resume = resumeRoot_;
+        resumeRoot_ = false;
+        if (resume)
+            state = std::move(stoppedRoot_);
+        else if (warmAdmm)
             startFromFreeRoot(w, m);
         else
             state = Admm::State();
@@ -517,20 +574,27 @@ bool SdpEngine::branch(Worker& w, int depth)
             // close; the bundle method picks its own first step.
             root.regulariser = quasiNewton_ ? leastRegulariserTimesSquare / (static_cast<double>(m) * m) : 0.0;
         };
-        value = HUGE_VAL;
-        if (!warmAdmm) {
+        if (resume || warmAdmm) {
+            value = boundAdmm();
+        } else {
             value = w.admm->bound(m, state, -HUGE_VAL, roughEvaluations, control_);
             if (roundAdmm(w, rootRoundings)) {
                 handOver();
                 return true;
             }
+            value = std::min(value, boundAdmm());
         }
-        value = std::min(value, boundAdmm());
         value = tightenRoot(
             value, prunes, [&]() { return roundAdmm(w, rootRoundings); }, boundAdmm);
+        rootStopped_ = everyNodeFree_ && control_->stopped();
+        if (rootStopped_)
+            stoppedRoot_ = state;
         handOver();
-        if (everyNodeFree_)
-            freeAdmm_ = state;
+        if (everyNodeFree_) {
+            freeRoot_.state = state;
+            freeRoot_.node = node_;
+            freeRoot_.sign = sign_;
+        }
     } else if (depth == 0 && !warm_) {
         // A rough first pass gives the roundings a matrix to work from, so
         // that the rest of the bound aims at a real cut.
@@ -555,8 +619,10 @@ bool SdpEngine::branch(Worker& w, int depth)
         control_->rootBounded(constant + value, true);
     if (depth == 0 && control_->progress())
         control_->progress()->bound(exactness::floorBound(constant + value));
-    if (prunes(value))
+    if (prunes(value)) {
+        control_->closed(depth);
         return false;
+    }
     if (ending())
         return true;
 
@@ -573,8 +639,11 @@ bool SdpEngine::branch(Worker& w, int depth)
         shared = true;
     }
     for (int s : {first, 1 - first}) {
-        if (prunes(value))
+        if (prunes(value)) {
+            // The children not yet searched close with it.
+            control_->closed(s == first ? depth : depth + 1);
             return false;
+        }
         bool stop = runChild(w, depth, b, s);
         if (stop || shared)
             return stop;
@@ -607,7 +676,7 @@ void SdpEngine::carryToChild(Worker& w, int depth, const Branching& b, int s, Se
 void SdpEngine::shareChild(Worker& w, int depth, const Branching& b, int s, double parentBound)
 {
     auto task = std::make_unique<Subproblem>();
-    task->fixed.assign(w.fixed.begin(), w.fixed.begin() + query_->groups);
+    task->fixed.assign(w.fixed.begin(), w.fixed.begin() + nodes_);
     task->fixed[b.group] = static_cast<signed char>(s);
     task->depth = depth + 1;
     task->parentBound = parentBound;

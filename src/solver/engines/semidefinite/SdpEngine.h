@@ -3,6 +3,7 @@
 
 #include "core/Contraction.h"
 #include "core/CutGraph.h"
+#include "core/Reduction.h"
 #include "engines/Engine.h"
 #include "engines/semidefinite/Admm.h"
 #include "engines/semidefinite/DualFixing.h"
@@ -21,10 +22,14 @@
 // Branch and bound for the largest cut of a dense graph, bounded by the
 // semidefinite relaxation with hypermetric inequalities.
 //
-// A query's groups act as nodes. Group 0 is the terminal: the search fixes
-// groups one at a time, each on the terminal's side or the other, and every
-// fixed group merges into the terminal. What remains is a weighted cut
-// problem (weights of either sign) on the terminal and the free groups,
+// A query's groups act as nodes, reduced exactly (Reduction: leaves and
+// chains go, and in the flag phase's queries twins and dominated nodes
+// merge), so that each bound's cubic cost is paid on the nodes that
+// outlive the reduction; every cut found is lifted back to the groups.
+// Node 0 of the reduced problem is the terminal: the search fixes nodes
+// one at a time, each on the terminal's side or the other, and every
+// fixed node merges into the terminal. What remains is a weighted cut
+// problem (weights of either sign) on the terminal and the free nodes,
 // plus a constant: exactly what the relaxation bounds. A child starts its
 // bound from its parent's multipliers, remapped to its nodes.
 //
@@ -62,6 +67,12 @@ public:
     {
         return dualFixing_.fixedEdges(graph_, query, best);
     }
+    // The next search that leaves every node free goes on from the ADMM
+    // iterate of the last such root, stopped from outside before it was
+    // done, rather than from its multipliers: the node solver takes those
+    // further far more slowly than ADMM goes on. Nothing changes when no
+    // such root was stopped.
+    void resumeRoot() { resumeRoot_ = rootStopped_; }
 
 private:
     static const int maxNodes = 400;  // see fits()
@@ -70,15 +81,15 @@ private:
     // A search node handed to another thread: the fixings below which it
     // lies, and the multipliers its bound starts from.
     struct Subproblem {
-        std::vector<signed char> fixed;  // by group: side, -1 while free
+        std::vector<signed char> fixed;  // by reduced node: side, -1 while free
         SemidefiniteBound::State state;  // the parent's, remapped
-        int depth;                       // fixed groups, the terminal's aside
+        int depth;                       // fixed nodes, the terminal's aside
         double parentBound;              // the parent's bound, its constant included
     };
 
     // Lays out the problem of w's fixings in w.weights (w.size x w.size,
-    // node 0 the terminal, node k the group w.free[k - 1]) and w.constant.
-    // Returns the free count.
+    // node 0 the terminal, node k the reduced node w.free[k - 1]) and
+    // w.constant. Returns the free count.
     int contract(Worker& w);
     // Searches below w's fixings; returns true when the search may stop.
     bool branch(Worker& w, int depth);
@@ -89,7 +100,7 @@ private:
     // Where a bounded, unpruned node branches.
     struct Branching {
         int node;   // the problem node fixed in the children
-        int group;  // its group
+        int group;  // its reduced node
         int first;  // the side tried first, relative to the terminal
     };
     // The free node of the current problem to branch on, from the primal
@@ -135,19 +146,24 @@ private:
     // nodes add up their multipliers; inequalities that lose a node go.
     static void remap(
         const Worker& w, const SemidefiniteBound::State& from, int fromSize, int toSize, SemidefiniteBound::State& to);
-    // Maps saved's groups onto query's in w.mapTo and w.mapSign, each where
-    // its first node lies; returns whether every node of each lies there
-    // at the same sign, so that the query only merges saved's groups.
-    bool mapRoot(Worker& w, const SavedRoot& saved, const Query& query);
-    // Starts w's root state from a saved root whose groups the new ones
+    // Maps saved's nodes onto the current problem's in w.mapTo and
+    // w.mapSign, each where its first graph node that the current problem
+    // keeps lies (-1, dropped, when it keeps none); returns whether every
+    // graph node of each lies there at the same sign, so that the current
+    // problem only merges saved's nodes.
+    bool mapRoot(Worker& w, const SavedRoot& saved);
+    // Starts w's root state from a saved root whose nodes the new ones
     // only merge, else from the last root, mapped as well as it goes;
     // returns false (nothing done) when no root is saved.
-    bool inheritRoot(Worker& w, const Query& query);
-    // w's ADMM iterate for the root of the current query (m groups, none
-    // fixed): the multipliers it inherited in w.states[0], and the
-    // every-node-free root's X and penalty, each group's entries its first
-    // member's.
+    bool inheritRoot(Worker& w);
+    // w's ADMM iterate for the root of the current query (m reduced
+    // nodes, none fixed): the multipliers it inherited in w.states[0], and
+    // freeRoot_'s X and penalty, each node's entries those of its first
+    // graph node that the free root kept (none: 0 off the diagonal).
     void startFromFreeRoot(Worker& w, int m);
+    // Lays out the reduced problem of the current query: nodes_, node_,
+    // sign_, groupWeights_ and groupConstant_.
+    void reduce(const Query& query);
     // w's evaluations so far, both solvers'.
     static long long spent(const Worker& w);
     // Whether the search should end: stopAt reached, or a stop from outside.
@@ -157,11 +173,15 @@ private:
     int n_;                    // node count
     bool quasiNewton_;         // the node solver is the quasi-Newton method, else the bundle method
     Contraction contraction_;  // the current query's links between groups
+    Reduction reduction_;      // the contracted problem, reduced
 
     // The search under way, shared by its threads.
     const Query* query_ = nullptr;
-    std::vector<int> groupWeights_;  // groups x groups, weights after tying
-    int groupConstant_ = 0;          // edges every colouring cuts inside groups
+    int nodes_ = 0;                  // the reduced problem's node count
+    std::vector<int> node_;          // by graph node: its reduced node, -1 once eliminated
+    std::vector<int> sign_;          // by graph node: its side relative to its reduced node
+    std::vector<int> groupWeights_;  // nodes_ x nodes_, the reduced problem's weights
+    int groupConstant_ = 0;          // cut value every colouring has: inside groups and the reduction's
     Incumbent* incumbent_ = nullptr;
     SearchControl* control_ = nullptr;
     TaskTree* tree_ = nullptr;
@@ -172,14 +192,23 @@ private:
     double rootBound_ = noBound;        // see rootBound()
     long long rootDecompositions_ = 0;  // see rootDecompositions()
     DualFixing dualFixing_;             // the last every-node-free root's dual point, for fixedEdges()
-    Admm::State freeAdmm_;              // the last every-node-free ADMM root's iterate, empty before one
+    Admm::State stoppedRoot_;           // the ADMM iterate of the last every-node-free root stopped from outside
+    bool rootStopped_ = false;          // stoppedRoot_ holds the last such root's iterate
+    bool resumeRoot_ = false;           // the next every-node-free root goes on from stoppedRoot_
+    // The last every-node-free ADMM root's iterate, for the flag
+    // decisions' roots, with its reduced problem's nodes.
+    struct FreeRoot {
+        Admm::State state;      // X empty before such a root
+        std::vector<int> node;  // by graph node: its reduced node, -1 once eliminated
+        std::vector<int> sign;  // by graph node: its side relative to that node
+    } freeRoot_;
 
-    // A bounded root, with the query it bounded.
+    // A bounded root, with the reduced problem it bounded.
     struct SavedRoot {
         SemidefiniteBound::State state;  // its multipliers and cuts
-        std::vector<int> group;          // by node: its group
-        std::vector<int> parity;         // by node: its parity
-        int groups = 0;                  // group count, 0 when none is saved
+        std::vector<int> node;           // by graph node: its reduced node, -1 once eliminated
+        std::vector<int> sign;           // by graph node: its side relative to that node
+        int nodes = 0;                   // reduced node count, 0 when none is saved
     };
     // The last search's root, and the root that one inherited from: a flag
     // decision answered no drops its last constraint, so the next query
