@@ -108,15 +108,23 @@ TEST_F(Engines, MatchBruteForceWithGroups)
 // tied in groups for the question one cut beyond the optimum, which must
 // find nothing. In one round the first search is stopped from outside
 // halfway through its root, and the next goes on from its ADMM iterate.
+// Last, as flag decisions ask them, the same questions with one tie in
+// each piece, at a random parity: still admmRootFrom groups, so that each
+// root goes on by ADMM from the free root's iterate, mapped onto the
+// groups; the tied optimum is the pieces' tied ones plus the joining
+// edges.
 TEST_F(Engines, SemidefiniteWithTheAdmmRoot)
 {
     const int pieces = 4, size = 11, n = pieces * size;
     static_assert(pieces * size >= SdpTuning::admmRootFrom, "the root must be large enough for ADMM");
     std::mt19937 rng(4040);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
+    static_assert(pieces * (size - 1) >= SdpTuning::admmRootFrom, "a decision's root must be large enough for ADMM");
     for (int round = 0; round < (sanitized ? 1 : 3); round++) {
         std::vector<CutGraph::Edge> edges;
-        int expected = pieces - 1;
+        int expected = pieces - 1, tiedExpected = pieces - 1;
+        // Node 1 of each piece tied to its node 0 at this parity.
+        std::vector<int> tie(pieces);
         for (int p = 0; p < pieces; p++) {
             std::vector<CutGraph::Edge> own;
             const double density = 0.4 + 0.5 * unit(rng);
@@ -129,6 +137,11 @@ TEST_F(Engines, SemidefiniteWithTheAdmmRoot)
             for (int v = 0; v < size; v++)
                 group[v] = v;
             expected += bruteForceCut(piece, group.data(), parity.data(), size);
+            tie[p] = static_cast<int>(rng() & 1);
+            for (int v = 1; v < size; v++)
+                group[v] = v - 1;
+            parity[1] = tie[p];
+            tiedExpected += bruteForceCut(piece, group.data(), parity.data(), size - 1);
             for (const CutGraph::Edge& e : own)
                 edges.push_back({p * size + e.u, p * size + e.v});
             if (p > 0)
@@ -175,6 +188,29 @@ TEST_F(Engines, SemidefiniteWithTheAdmmRoot)
             const Query beyond {group.data(), parity.data(), tiedGroups, expected + 1};
             best.reset(expected);
             ASSERT_EQ(ask(engine, beyond, best, threads), Outcome::Proved);
+            EXPECT_FALSE(best.found());
+
+            SdpEngine decisions(g);
+            std::vector<int> free(n), none(n, 0);
+            for (int v = 0; v < n; v++)
+                free[v] = v;
+            best.reset(-1);
+            ASSERT_EQ(ask(decisions, Query {free.data(), none.data(), n, INT_MAX}, best, threads), Outcome::Proved);
+            ASSERT_EQ(best.value(), expected);
+            for (int v = 0, next = 0; v < n; v++) {
+                const bool tied = v % size == 1;
+                group[v] = tied ? group[v - 1] : next++;
+                parity[v] = tied ? tie[v / size] : 0;
+            }
+            const int decisionGroups = n - pieces;
+            const Query reached {group.data(), parity.data(), decisionGroups, tiedExpected};
+            best.reset(tiedExpected - 1);
+            ASSERT_EQ(ask(decisions, reached, best, threads), Outcome::Proved);
+            EXPECT_TRUE(best.found());
+            EXPECT_EQ(cutOf(g, best.side()), tiedExpected);
+            const Query notBeaten {group.data(), parity.data(), decisionGroups, tiedExpected + 1};
+            best.reset(tiedExpected);
+            ASSERT_EQ(ask(decisions, notBeaten, best, threads), Outcome::Proved);
             EXPECT_FALSE(best.found());
         }
     }

@@ -113,8 +113,13 @@ const auto rootPoll = std::chrono::milliseconds(2);
 const auto inlineSlice = std::chrono::milliseconds(20);
 // A flag decision first looks for its cut by a local search from the
 // largest cut in hand: single flips and passes, then a tabu walk of this
-// many moves per group.
-const int nearbyMoves = 10;
+// many moves per group. On sparse6_150 a walk of 10 missed the cut of the
+// one decision answered yes, which the semidefinite search then took 3 s
+// to find (its root's first 1500 evaluations before any rounding): flag
+// phase 6.6 s against 2.3 s with walks of 20, 30, 50 or 100, which found
+// it in a millisecond. On the 60-node graphs the four took the same time
+// within the noise (each decision answered no pays a millisecond or two).
+const int nearbyMoves = 30;
 // Longer time limits are no limit: the deadline would overflow the clock.
 const double longestLimit = 1e9;
 

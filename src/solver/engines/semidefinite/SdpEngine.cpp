@@ -427,6 +427,39 @@ bool SdpEngine::inheritRoot(Worker& w)
     return true;
 }
 
+void SdpEngine::startFromFreeRoot(Worker& w, int m)
+{
+    Admm::State& state = w.admmState;
+    const SemidefiniteBound::State& root = w.states[0];
+    state.y = root.y;
+    state.cuts = root.cuts;
+    state.z = root.z;
+    const Admm::State& from = freeRoot_.state;
+    state.penalty = from.penalty;
+    const int size = static_cast<int>(std::lround(std::sqrt(static_cast<double>(from.X.size()))));
+    // By reduced node: the free root's node of its first graph node that
+    // the free root kept, and the sign between the two; -1 for none. X of
+    // the free root where the two problems agree; any X starts ADMM validly.
+    std::vector<int>& first = w.mapTo;
+    std::vector<int>& sign = w.mapSign;
+    std::fill(first.begin(), first.begin() + m, -1);
+    for (int v = 0; v < n_; v++) {
+        const int i = node_[v];
+        if (i >= 0 && first[i] < 0 && freeRoot_.node[v] >= 0) {
+            first[i] = freeRoot_.node[v];
+            sign[i] = freeRoot_.sign[v] != sign_[v] ? -1 : 1;
+        }
+    }
+    state.X.assign(static_cast<std::size_t>(m) * m, 0.0);
+    for (int i = 0; i < m; i++)
+        for (int j = 0; j < m; j++)
+            if (i == j)
+                state.X[static_cast<std::size_t>(i) * m + j] = 1;
+            else if (first[i] >= 0 && first[j] >= 0)
+                state.X[static_cast<std::size_t>(i) * m + j] =
+                    sign[i] * sign[j] * from.X[static_cast<std::size_t>(first[i]) * size + first[j]];
+}
+
 bool SdpEngine::ending()
 {
     return end_.check(*control_);
@@ -505,8 +538,13 @@ bool SdpEngine::branch(Worker& w, int depth)
         rootBounded_ = true;
     auto roundRoot = [&]() { return round(w, rootRoundings, rootTabuMovesPerNode); };
     auto boundRoot = [&]() { return w.bound.bound(m, w.states[0], goal(), rootEvaluations, control_); };
-    const bool admmRoot = depth == 0 && !warm_ && admmRootChosen() && m >= admmRootFrom &&
-        (m < admmDenseRootBelow || averageDegree(w) <= admmSparseDegree);
+    // A flag decision's root, which inherits its multipliers, goes on by
+    // ADMM as well where the every-node-free root was ADMM's, from that
+    // root's iterate.
+    const bool warmAdmm = depth == 0 && warm_ && m >= admmRootFrom && !freeRoot_.state.X.empty();
+    const bool admmRoot = warmAdmm ||
+        (depth == 0 && !warm_ && admmRootChosen() && m >= admmRootFrom &&
+            (m < admmDenseRootBelow || averageDegree(w) <= admmSparseDegree));
     if (admmRoot) {
         // The same schedule by ADMM, which reaches the quasi-Newton root's
         // bound in a fifth of the time; the nodes below start from its
@@ -517,6 +555,8 @@ bool SdpEngine::branch(Worker& w, int depth)
         resumeRoot_ = false;
         if (resume)
             state = std::move(stoppedRoot_);
+        else if (warmAdmm)
+            startFromFreeRoot(w, m);
         else
             state = Admm::State();
         if (!w.admm)
@@ -534,7 +574,7 @@ bool SdpEngine::branch(Worker& w, int depth)
             // close; the bundle method picks its own first step.
             root.regulariser = quasiNewton_ ? leastRegulariserTimesSquare / (static_cast<double>(m) * m) : 0.0;
         };
-        if (resume) {
+        if (resume || warmAdmm) {
             value = boundAdmm();
         } else {
             value = w.admm->bound(m, state, -HUGE_VAL, roughEvaluations, control_);
@@ -550,6 +590,11 @@ bool SdpEngine::branch(Worker& w, int depth)
         if (rootStopped_)
             stoppedRoot_ = state;
         handOver();
+        if (everyNodeFree_) {
+            freeRoot_.state = state;
+            freeRoot_.node = node_;
+            freeRoot_.sign = sign_;
+        }
     } else if (depth == 0 && !warm_) {
         // A rough first pass gives the roundings a matrix to work from, so
         // that the rest of the bound aims at a real cut.

@@ -156,6 +156,11 @@ private:
     // only merge, else from the last root, mapped as well as it goes;
     // returns false (nothing done) when no root is saved.
     bool inheritRoot(Worker& w);
+    // w's ADMM iterate for the root of the current query (m reduced
+    // nodes, none fixed): the multipliers it inherited in w.states[0], and
+    // freeRoot_'s X and penalty, each node's entries those of its first
+    // graph node that the free root kept (none: 0 off the diagonal).
+    void startFromFreeRoot(Worker& w, int m);
     // Lays out the reduced problem of the current query: nodes_, node_,
     // sign_, groupWeights_ and groupConstant_.
     void reduce(const Query& query);
@@ -190,6 +195,13 @@ private:
     Admm::State stoppedRoot_;           // the ADMM iterate of the last every-node-free root stopped from outside
     bool rootStopped_ = false;          // stoppedRoot_ holds the last such root's iterate
     bool resumeRoot_ = false;           // the next every-node-free root goes on from stoppedRoot_
+    // The last every-node-free ADMM root's iterate, for the flag
+    // decisions' roots, with its reduced problem's nodes.
+    struct FreeRoot {
+        Admm::State state;      // X empty before such a root
+        std::vector<int> node;  // by graph node: its reduced node, -1 once eliminated
+        std::vector<int> sign;  // by graph node: its side relative to that node
+    } freeRoot_;
 
     // A bounded root, with the reduced problem it bounded.
     struct SavedRoot {

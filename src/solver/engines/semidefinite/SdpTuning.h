@@ -40,9 +40,13 @@ constexpr double rootUsefulDrop = 0.2;
 // reg3_60 0.30 s and 0.82 s), which the race gives to the cycle search;
 // no rule on density told those from the sparse graphs that gain. Whole
 // runs, flags included, one thread: g05_60.* ten 76 s before, 38 s after,
-// with identical reports. Roots that inherit their multipliers (the flag
-// phase's) keep the quasi-Newton method: ADMM from the inherited dual point
-// took the ten 39.9 s.
+// with identical reports. A root that inherits its multipliers (a flag
+// decision's) goes on by ADMM too where the every-node-free root was
+// ADMM's, from that root's iterate, X included (each group's entries its
+// first member's): ADMM from the inherited dual point alone, with X the
+// identity, took the ten 39.9 s; with X, the flag phases of gnp52,
+// g05_60.1 and g05_60.8 took 0.35, 0.30 and 0.32 s against 0.65, 0.59 and
+// 0.91 s by the quasi-Newton method (one thread).
 //
 // From admmDenseRootBelow nodes on, only sparse roots (at most
 // admmSparseDegree links a node, the race's own line) are bounded by ADMM:
