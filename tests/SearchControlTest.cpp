@@ -6,6 +6,7 @@
 #include <oneapi/tbb/task_arena.h>
 
 #include <chrono>
+#include <cmath>
 
 namespace {
 
@@ -50,6 +51,34 @@ TEST(SearchControl, PastItsDeadlineASearchIsHeldUntilItBranches)
         } else if (c.branch == Branch::Told) {
             control.branching();
         }
+        EXPECT_EQ(control.checkpoint(), c.stopsAtCheckpoint) << c.name;
+    }
+}
+
+// Before its deadline a search under giveUpOnForecast() stops once its
+// forecast would take it past the deadline, and not while the forecast
+// ends before it, while there is none, or without the rule.
+TEST(SearchControl, BeforeItsDeadlineASearchGivesUpOnItsForecast)
+{
+    struct Case {
+        const char* name;
+        bool rule;               // giveUpOnForecast()
+        double forecast;         // seconds still needed, NaN: none given
+        bool stopsAtCheckpoint;  // expected, one hour before the deadline
+    };
+    const Case cases[] = {
+        {"ends past the deadline", true, 7200, true},
+        {"ends before it", true, 60, false},
+        {"no forecast yet", true, std::nan(""), false},
+        {"no rule", false, 7200, false},
+    };
+    for (const Case& c : cases) {
+        SearchControl control;
+        control.stopAt(Clock::now() + std::chrono::hours(1));
+        if (c.rule)
+            control.giveUpOnForecast();
+        if (!std::isnan(c.forecast))
+            control.forecast(c.forecast);
         EXPECT_EQ(control.checkpoint(), c.stopsAtCheckpoint) << c.name;
     }
 }

@@ -52,7 +52,13 @@ const double maxWeightedCycleDegree = 6;
 // 0.01 s, at 150 nodes 16 s).
 const int minCycleAloneNodes = 100;
 const int minWeightedSemidefiniteAloneNodes = 80;
-// Of which it has this much first, before the cycle search's look.
+// Of which it has this much first, before the cycle search's look, and
+// less where its own forecast says it cannot end within the look
+// (SearchControl::giveUpOnForecast): on the 3-regular mixed graphs of 70
+// and 100 nodes it forecasts 0.03 to 0.1 s after 3 ms, where the cycle
+// search settles them in 3 to 5 ms (one thread, size and flags: 15 and
+// 17 ms -> 11 and 10 ms); where it settles a graph within the look
+// (m40_d10, core60_15, k20) it forecasts the rest within it.
 const auto firstLook = std::chrono::milliseconds(8);
 // The cycle search's look: its root takes milliseconds on sparse graphs of
 // hundreds of nodes.
@@ -98,6 +104,23 @@ const auto besideAfter = std::chrono::milliseconds(60);
 // and degree 20, whose flag phase then went to the semidefinite search).
 const auto semidefiniteLookAfter = std::chrono::milliseconds(90);
 const auto semidefiniteLook = std::chrono::milliseconds(60);
+// Past its end the look goes on up to semidefiniteRootHold while the root
+// has not branched (its root reports no bound before it is done, and the
+// roots of the graphs it settles end just past the look: the mixed graph
+// of 40 nodes and degree 30 and the core of 120 nodes at 62 and 65 ms,
+// gnp40 at 60, after which their trees took 20 to 30 ms more), then up to
+// semidefiniteHold more while that root, done, is within
+// semidefiniteHoldGap of the cut. Stopped, the look keeps only its root
+// and the race's semidefinite search searches the tree again. The mixed
+// graphs' roots ended 1.8 (40 nodes, degree 30), 1.8 (the core of 120
+// nodes), 3.1 (core of 150), 6 and 9 (70 nodes, degree 10 and 20) above
+// the cut, whose trees then took 0.1 to 0.5 s; 13 at 100 nodes and degree
+// 6, which took more than a second. One thread, size and flags: m40_d30
+// 0.47 -> 0.25 s, core120_24 0.31 -> 0.25 s, m70_d10 0.7 -> 0.42 s,
+// with the gap at 3.5 instead the last stayed at 0.7 s.
+const auto semidefiniteRootHold = std::chrono::milliseconds(30);
+const auto semidefiniteHold = std::chrono::milliseconds(200);
+const double semidefiniteHoldGap = 10;
 // Past the head start the semidefinite search's root goes on alone up to
 // this long while it is not done, so that the race starts from a root that
 // is: on 3 threads the race took g05_60.9 in 5.2 to 7.2 s after a root
@@ -231,13 +254,16 @@ void Solver::limit(SearchControl& control, std::chrono::milliseconds limit) cons
 
 Outcome Solver::runIn(tbb::task_arena& arena, Engine& engine, const Query& query, Incumbent& best,
     std::chrono::milliseconds limit, Interrupt* interrupt, std::chrono::milliseconds hold,
-    Clock::time_point unbranchedUntil)
+    Clock::time_point unbranchedUntil, double doneGap, bool forecastGivesUp)
 {
     SearchControl control(&progress_);
     Interrupt::Guard attached(interrupt, control);
     Interrupt::Guard outside(options_.interrupt, control);
     this->limit(control, limit);
-    if (hold.count() > 0) {
+    if (hold.count() > 0 && doneGap > 0) {
+        const Clock::time_point until = std::min(timed_ ? deadline_ : Clock::time_point::max(), Clock::now() + limit + hold);
+        control.holdForRoot(doneGap, doneGap, &best, until, until);
+    } else if (hold.count() > 0) {
         const Clock::time_point until = timed_ ? deadline_ : Clock::time_point::max();
         control.holdForRoot(graph_.n >= largeGraph ? rootHoldGap * graph_.n : 0, EngineRace::tightGap, &best,
             std::min(until, Clock::now() + limit + hold), until);
@@ -245,6 +271,8 @@ Outcome Solver::runIn(tbb::task_arena& arena, Engine& engine, const Query& query
             control.giveUpOnRoot(rootGiveUpGap * graph_.n, &best, Clock::now() + rootGiveUpAfter);
     }
     control.holdUnbranched(unbranchedUntil);
+    if (forecastGivesUp)
+        control.giveUpOnForecast();
     const Outcome outcome = arena.execute([&] { return engine.search(query, best, control); });
     if (outcome != Outcome::Proved && expired())
         stopped_ = true;
@@ -315,14 +343,15 @@ Engine& Solver::solveSize()
     // bounded its root within a small gap by then it goes on alone; else the
     // rest of the colouring search's head start.
     const auto look = [&](Engine& engine, std::chrono::milliseconds time,
-                          std::chrono::milliseconds hold = std::chrono::milliseconds(0)) {
+                          std::chrono::milliseconds hold = std::chrono::milliseconds(0), bool forecastGivesUp = false) {
         return cluster::onLeader(best_,
                    [&] {
-                       return runIn(arenas_.one(), engine, query, best_, time, nullptr, hold) == Outcome::Proved;
+                       return runIn(arenas_.one(), engine, query, best_, time, nullptr, hold, Clock::time_point(), 0,
+                                  forecastGivesUp) == Outcome::Proved;
                    }) ||
             stopped_;
     };
-    if (graph_.n < largeGraph && look(combinatorial(), firstLook))
+    if (graph_.n < largeGraph && look(combinatorial(), firstLook, std::chrono::milliseconds(0), true))
         return combinatorial();
     if (look(cycle(), cycleLook, cycleHold))
         return cycle();
@@ -364,7 +393,8 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
         if (stopped_)
             return false;
         time -= semidefiniteLookAfter;
-        if (runIn(arenas_.one(), semidefinite(), query, best_, semidefiniteLook, nullptr) == Outcome::Proved) {
+        if (runIn(arenas_.one(), semidefinite(), query, best_, semidefiniteLook, nullptr, semidefiniteHold,
+                Clock::now() + semidefiniteLook + semidefiniteRootHold, semidefiniteHoldGap) == Outcome::Proved) {
             settled = &semidefinite();
             return true;
         }

@@ -166,12 +166,17 @@ private:
     // with a positive hold, the cycle look's rules: past limit for up to
     // hold more while the root it is bounding is close to best, sooner
     // where it is far above it (SearchControl::holdForRoot, giveUpOnRoot);
+    // with a positive doneGap instead only this: past limit for up to hold
+    // more while its root, bounded to the end, is within doneGap of best;
     // past limit up to unbranchedUntil while it has not branched
-    // (SearchControl::holdUnbranched).
+    // (SearchControl::holdUnbranched); with forecastGivesUp, sooner once
+    // its forecast says it cannot end within limit
+    // (SearchControl::giveUpOnForecast).
     Outcome runIn(tbb::task_arena& arena, Engine& engine, const Query& query, Incumbent& best,
         std::chrono::milliseconds limit, Interrupt* interrupt,
         std::chrono::milliseconds hold = std::chrono::milliseconds(0),
-        Clock::time_point unbranchedUntil = Clock::time_point());
+        Clock::time_point unbranchedUntil = Clock::time_point(), double doneGap = 0,
+        bool forecastGivesUp = false);
 
     CutGraph graph_;
     SolverOptions options_;

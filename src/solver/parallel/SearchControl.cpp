@@ -119,6 +119,10 @@ bool SearchControl::holds() const
 
 bool SearchControl::gaveUp() const
 {
-    // A NaN gap compares false: no root yet, or no rule.
-    return !rootDone() && rootGap() > giveUpGap_ && std::chrono::steady_clock::now() >= giveUpFrom_;
+    // A NaN gap or forecast compares false: no root or forecast yet, or no
+    // rule.
+    const auto now = std::chrono::steady_clock::now();
+    if (forecastGivesUp_ && forecast() > std::chrono::duration<double>(deadline_ - now).count())
+        return true;
+    return !rootDone() && rootGap() > giveUpGap_ && now >= giveUpFrom_;
 }

@@ -132,6 +132,10 @@ public:
         rootBest_ = best;
         giveUpFrom_ = from;
     }
+    // Before the deadline the search also stops once its own forecast
+    // (forecast()) says it cannot end by then: a look that will not settle
+    // the query within its time leaves the rest of that time to the others.
+    void giveUpOnForecast() { forecastGivesUp_ = true; }
     Progress* progress() const { return progress_; }
     // The search's own working time in seconds, from a start of its own:
     // in a one-thread race the CPU time of the calling thread (which does
@@ -206,6 +210,7 @@ private:
     std::chrono::steady_clock::time_point giveUpFrom_;        // see giveUpOnRoot()
     std::chrono::steady_clock::time_point unbranchedUntil_;   // see holdUnbranched(); the epoch: no hold
     std::atomic<bool> branched_ {false};                      // see branching()
+    bool forecastGivesUp_ = false;                            // see giveUpOnForecast()
 };
 
 #endif
