@@ -261,7 +261,8 @@ Outcome Solver::runIn(tbb::task_arena& arena, Engine& engine, const Query& query
     Interrupt::Guard outside(options_.interrupt, control);
     this->limit(control, limit);
     if (hold.count() > 0 && doneGap > 0) {
-        const Clock::time_point until = std::min(timed_ ? deadline_ : Clock::time_point::max(), Clock::now() + limit + hold);
+        const Clock::time_point until =
+            std::min(timed_ ? deadline_ : Clock::time_point::max(), Clock::now() + limit + hold);
         control.holdForRoot(doneGap, doneGap, &best, until, until);
     } else if (hold.count() > 0) {
         const Clock::time_point until = timed_ ? deadline_ : Clock::time_point::max();
