@@ -103,6 +103,16 @@ const auto besideAfter = std::chrono::milliseconds(60);
 // to 0.1 s more each (the core of 80 nodes, the mixed graph of 40 nodes
 // and degree 20, whose flag phase then went to the semidefinite search).
 const auto semidefiniteLookAfter = std::chrono::milliseconds(90);
+// Where by then the colouring search forecasts it needs no more than
+// closeForecast, it goes on up to closeLook first, as long as its forecast
+// says it can end within that: on gnp40 and the mixed graph of 40 nodes and
+// degree 20 it forecast 3 to 10 ms after the 90 ms and ended 5 to 35 ms
+// later, while the semidefinite look took the size, and with it the flag
+// phase (0.25 s to the colouring search's 0.035 s on the mixed graph); on
+// the semidefinite search's graphs it forecast 0.05 s (40 nodes, degree
+// 30, and the core of 120 nodes) to 0.45 s and more.
+const double closeForecast = 0.02;
+const auto closeLook = std::chrono::milliseconds(60);
 const auto semidefiniteLook = std::chrono::milliseconds(60);
 // Past its end the look goes on up to semidefiniteRootHold while the root
 // has not branched (its root reports no bound before it is done, and the
@@ -275,6 +285,7 @@ Outcome Solver::runIn(tbb::task_arena& arena, Engine& engine, const Query& query
     if (forecastGivesUp)
         control.giveUpOnForecast();
     const Outcome outcome = arena.execute([&] { return engine.search(query, best, control); });
+    lastForecast_ = control.forecast();
     if (outcome != Outcome::Proved && expired())
         stopped_ = true;
     return outcome;
@@ -394,6 +405,15 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
         if (stopped_)
             return false;
         time -= semidefiniteLookAfter;
+        // Where its forecast says it is about to end, it goes on first, until
+        // that forecast says it cannot end within closeLook.
+        if (lastForecast_ <= closeForecast) {
+            if (runIn(arenas_.one(), combinatorial(), query, best_, closeLook, nullptr, std::chrono::milliseconds(0),
+                    Clock::time_point(), 0, true) == Outcome::Proved)
+                return true;
+            if (stopped_)
+                return false;
+        }
         if (runIn(arenas_.one(), semidefinite(), query, best_, semidefiniteLook, nullptr, semidefiniteHold,
                 Clock::now() + semidefiniteLook + semidefiniteRootHold, semidefiniteHoldGap) == Outcome::Proved) {
             settled = &semidefinite();

@@ -192,6 +192,7 @@ private:
     std::unique_ptr<Arenas> ownArenas_;  // the whole graph's solver makes them
     Arenas& arenas_;                     // made once per run, lent to the blocks
     bool startInline_ = true;            // the next search starts on the calling thread alone
+    double lastForecast_ = 0;            // the seconds the last runIn() search forecast it still needed; NaN: none
     bool sizeOnly_ = false;              // a block of a run for sides: its size and one largest cut
     int decisions_ = 0;                  // decisions an engine searched
     SignedGraph nearbyProblem_;          // nearby(): the query's problem
