@@ -126,8 +126,9 @@ const auto semidefiniteLook = std::chrono::milliseconds(60);
 // nodes), 3.1 (core of 150), 6 and 9 (70 nodes, degree 10 and 20) above
 // the cut, whose trees then took 0.1 to 0.5 s; 13 at 100 nodes and degree
 // 6, which took more than a second. One thread, size and flags: m40_d30
-// 0.47 -> 0.25 s, core120_24 0.31 -> 0.25 s, m70_d10 0.7 -> 0.42 s,
-// with the gap at 3.5 instead the last stayed at 0.7 s.
+// 0.43 -> 0.24 s, core120_24 0.31 -> 0.24 s, m70_d10 0.72 -> 0.60 s,
+// m70_d20 0.87 -> 0.78 s (single runs on a loaded machine; the gaps of
+// 1.5, 3.5 and 10 did not differ beyond their noise).
 const auto semidefiniteRootHold = std::chrono::milliseconds(30);
 const auto semidefiniteHold = std::chrono::milliseconds(200);
 const double semidefiniteHoldGap = 10;
