@@ -458,7 +458,7 @@ CycleEngine::Bounded CycleEngine::bound(Worker& w, int depth, double& value, int
         stalls = previous - value < tuning::stallGain ? stalls + 1 : 0;
         if (column >= 0 && stalls >= stallLimit)
             return Bounded::Branch;
-        w.lp.dropSlack(depth == 0 ? tuning::dropSlack : tuning::nodeDropSlack);
+        w.lp.dropSlack(depth == 0 && everyNodeFree_ ? tuning::dropSlack : tuning::nodeDropSlack);
         w.lp.add(w.fresh);
     }
 }
