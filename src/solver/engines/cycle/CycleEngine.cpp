@@ -62,7 +62,9 @@ struct CycleEngine::Worker {
     OddCycleSeparator separator;
     CutRounding rounding;
     std::vector<LinearCut> fresh;            // cuts of the current round
-    std::vector<std::pair<int, int>> fixed;  // (column, value) of the branchings above
+    std::vector<std::pair<int, int>> fixed;  // (column, value): the branchings above and their reduced-cost fixings
+    int level = 0;                           // branchings above the current node
+    std::vector<char> fixedColumn;           // by column: named in fixed, workspace of fixByReducedCost()
     std::vector<int> groupSide;              // a colouring by group, for offers
     std::vector<int> side;                   // a colouring by node, for offers
     double upper = Engine::noBound;          // the last LP's bound, its constant included, with lp's reduced costs
@@ -143,6 +145,7 @@ Outcome CycleEngine::search(const Query& query, Incumbent& best, SearchControl& 
         valueParity_ = problem_.valueParity();
         root.upper = noBound;
         root.fixed.clear();
+        root.level = 0;
         root.lp.add(root.fresh);
         if (!root.fresh.empty())
             startNearRoot(root, from);
@@ -392,11 +395,12 @@ void CycleEngine::resume(Subproblem& task)
 {
     // The parent's bound may prune by now: the incumbent has moved on.
     if (prunes(task.parentBound)) {
-        control_->closed(static_cast<int>(task.fixed.size()));
+        control_->closed(task.level);
         return;
     }
     Worker& w = workers_.current();
     w.fixed = task.fixed;
+    w.level = task.level;
     w.lp.restart(problem_, w.fixed, task.cuts, task.basis);
     branch(w, 1);
 }
@@ -454,7 +458,7 @@ CycleEngine::Bounded CycleEngine::bound(Worker& w, int depth, double& value, int
         stalls = previous - value < tuning::stallGain ? stalls + 1 : 0;
         if (column >= 0 && stalls >= stallLimit)
             return Bounded::Branch;
-        w.lp.dropSlack(tuning::dropSlack);
+        w.lp.dropSlack(depth == 0 && everyNodeFree_ ? tuning::dropSlack : tuning::nodeDropSlack);
         w.lp.add(w.fresh);
     }
 }
@@ -483,7 +487,7 @@ bool CycleEngine::branch(Worker& w, int depth)
             control_->progress()->bound(exactness::floorBound(lastRootBound_));
     }
     // The node's own depth: depth only tells the root from the rest.
-    const int level = static_cast<int>(w.fixed.size());
+    const int level = w.level;
     if (bounded == Bounded::Pruned) {
         control_->closed(level);
         return false;
@@ -494,6 +498,8 @@ bool CycleEngine::branch(Worker& w, int depth)
     if (depth == 0 && offer(w, w.rounding.explore(problem_, moves, query_->stopAt)))
         return true;
 
+    const std::size_t fixedBefore = w.fixed.size();
+    fixByReducedCost(w, column);
     const int first = columnX > tuning::midpoint ? 1 : 0;
     bool shared = false;
     if (tree_->wantsWork()) {
@@ -503,6 +509,7 @@ bool CycleEngine::branch(Worker& w, int depth)
         task->cuts = w.lp.cuts();
         task->basis = w.lp.basis();
         task->parentBound = value;
+        task->level = level + 1;
         tree_->spawn([this, task = std::move(task)] { resume(*task); });
         shared = true;
     }
@@ -517,21 +524,54 @@ bool CycleEngine::branch(Worker& w, int depth)
         parentCuts = w.lp.cuts();
         parentBasis = w.lp.basis();
     }
+    // The fixings hold below this node only.
+    auto unfix = [&] {
+        for (std::size_t k = fixedBefore; k < w.fixed.size(); k++)
+            w.lp.bound(w.fixed[k].first, 0, 1);
+        w.fixed.resize(fixedBefore);
+    };
     for (int s : {first, 1 - first}) {
         if (prunes(value)) {
             // The children not yet searched close with it.
             control_->closed(s == first ? level : level + 1);
+            unfix();
             return false;
         }
         if (s != first)
             w.lp.restart(problem_, w.fixed, parentCuts, parentBasis);
         w.lp.bound(column, s, s);
         w.fixed.push_back({column, s});
+        w.level = level + 1;
         const bool stop = branch(w, depth + 1);
+        w.level = level;
         w.fixed.pop_back();
         w.lp.bound(column, 0, 1);
-        if (stop || shared)
+        if (stop || shared) {
+            unfix();
             return stop;
+        }
     }
+    unfix();
     return false;
+}
+
+void CycleEngine::fixByReducedCost(Worker& w, int column)
+{
+    // The last LP's bound holds with every column's term at its better
+    // end: forcing a column to the other end lowers it by the reduced
+    // cost's magnitude, and where that prunes, no colouring below this
+    // node that beats the incumbent has the column there. The incumbent
+    // only rises, so the fixing holds for the whole subtree.
+    const int m = static_cast<int>(problem_.edges.size());
+    w.fixedColumn.assign(m, 0);
+    for (const auto& f : w.fixed)
+        w.fixedColumn[f.first] = 1;
+    for (int j = 0; j < m; j++) {
+        const double r = w.lp.reducedCost(j);
+        if (j == column || w.fixedColumn[j] || r == 0 || !prunes(w.upper - std::fabs(r)))
+            continue;
+        const int value = r > 0 ? 1 : 0;
+        w.lp.bound(j, value, value);
+        w.fixed.push_back({j, value});
+    }
 }

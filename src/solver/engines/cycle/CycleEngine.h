@@ -28,7 +28,9 @@
 // and at a root that has to branch by a tabu search), then branches on a
 // fractional edge variable, the one whose distance from the nearer integer
 // times its ends' degrees is largest: fixing it to 0 or 1 is a parity
-// constraint between its ends. Children inherit their parent's cuts and
+// constraint between its ends. Before it branches, a node also fixes each
+// column whose reduced cost shows that its other value cannot beat the
+// incumbent, for its whole subtree. Children inherit their parent's cuts and
 // start from its last basis: the second child from the parent's LP as it
 // was, not from where the first child's subtree left it. The first search
 // with every node free keeps its root cuts, and the later searches (the
@@ -70,6 +72,7 @@ private:
         std::vector<LinearCut> cuts;             // the parent's rows
         std::vector<unsigned char> basis;        // the parent's last basis over them
         double parentBound;                      // the parent's bound, its constant included
+        int level;                               // branchings above it
     };
 
     enum class Bounded { Stop, Pruned, Branch };
@@ -80,6 +83,10 @@ private:
     // Bounds w's LP as it stands and branches below it; returns true when
     // the search may stop.
     bool branch(Worker& w, int depth);
+    // Fixes, in w's LP and w.fixed, each free column other than column
+    // whose other value would take w's last LP bound (w.upper, with the
+    // LP's reduced costs) low enough to prune.
+    void fixByReducedCost(Worker& w, int column);
     void resume(Subproblem& task);
     // Offers w's rounding, of the given value; true when the search may stop.
     bool offer(Worker& w, int value);

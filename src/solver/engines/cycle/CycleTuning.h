@@ -20,6 +20,15 @@ constexpr double minViolation = 1e-4;
 // (sparse6_150, one thread: 59 s and 450 root rounds at 1e-3, 20 s and 80
 // root rounds at 0.15; 0.03 and 0.08 lay between, 0.3 no better, 1 slower).
 constexpr double dropSlack = 0.15;
+// The same below the root of the search with every node free, and at the
+// flag phase's roots, which start from its rows: a node's few rounds rarely
+// bring a dropped row back, and every row costs in the LU factors of the
+// dual simplex's pivots, most of a node's time (reg3_500, one thread: the
+// size's tree of 245 nodes took 140 s at 0.15, 1150 rows a solve, 0.16 s;
+// 80 s at 0.05, 770 rows, 0.08 s; the flag phase's hardest decision 83 s,
+// 58 s; 0.02 and 0.01 no better; the flag phase's roots at 0.05 too, 76 s
+// for the phase, 67 s).
+constexpr double nodeDropSlack = 0.05;
 // The root's rows kept for the flag phase's searches are those slack by at
 // most this at the root's last point: each of those searches loads them
 // into its own LP, where slack ones only cost pivots (sw4_200 under
