@@ -27,8 +27,12 @@ constexpr double dropSlack = 0.15;
 // size's tree of 245 nodes took 140 s at 0.15, 1150 rows a solve, 0.16 s;
 // 80 s at 0.05, 770 rows, 0.08 s; the flag phase's hardest decision 83 s,
 // 58 s; 0.02 and 0.01 no better; the flag phase's roots at 0.05 too, 76 s
-// for the phase, 67 s).
-constexpr double nodeDropSlack = 0.05;
+// for the phase, 67 s). At 0.1 the whole program took reg3_500 in 97.9 and
+// 99.5 s against 129 to 138 s at 0.05 (size 20 s against 70 s), pa2_500's
+// cycle search 25.5 s against 30.7 s, sw4_500 8.5 s against 11.7 s, with
+// sparse6_150 (7.8 s against 7.6 s) and reg3_300 (9.0 s against 8.5 s)
+// level within noise.
+constexpr double nodeDropSlack = 0.1;
 // The root's rows kept for the flag phase's searches are those slack by at
 // most this at the root's last point: each of those searches loads them
 // into its own LP, where slack ones only cost pivots (sw4_200 under
