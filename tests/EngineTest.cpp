@@ -18,14 +18,6 @@
 
 namespace {
 
-int cutOf(const CutGraph& g, const std::vector<int>& side)
-{
-    int cut = 0;
-    for (const CutGraph::Edge& e : g.edges)
-        cut += side[e.u] != side[e.v] ? e.weight : 0;
-    return cut;
-}
-
 class Engines : public RunStateTest {};
 
 // Random graphs of up to 22 nodes, half of them tied into random groups,
@@ -77,7 +69,7 @@ TEST_F(Engines, MatchBruteForceWithGroups)
                 ASSERT_EQ(ask(*engine, all, best, threads), Outcome::Proved);
                 ASSERT_EQ(best.value(), expected);
                 ASSERT_TRUE(best.found());
-                EXPECT_EQ(cutOf(g, best.side()), expected);
+                EXPECT_EQ(cutValue(g, best.side()), expected);
                 for (int v = 0; v < n; v++)
                     for (int w = v + 1; w < n; w++)
                         if (group[v] == group[w]) {
@@ -88,7 +80,7 @@ TEST_F(Engines, MatchBruteForceWithGroups)
                 best.reset(expected - 1);
                 ASSERT_EQ(ask(*engine, reach, best, threads), Outcome::Proved);
                 EXPECT_TRUE(best.found());
-                EXPECT_EQ(cutOf(g, best.side()), expected);
+                EXPECT_EQ(cutValue(g, best.side()), expected);
                 const Query beyond {group.data(), parity.data(), groups, expected + 1};
                 best.reset(expected);
                 ASSERT_EQ(ask(*engine, beyond, best, threads), Outcome::Proved);
@@ -183,7 +175,7 @@ TEST_F(Engines, SemidefiniteWithTheAdmmRoot)
             best.reset(-1);
             ASSERT_EQ(ask(engine, all, best, threads), Outcome::Proved);
             EXPECT_EQ(best.value(), expected);
-            EXPECT_EQ(cutOf(g, best.side()), expected);
+            EXPECT_EQ(cutValue(g, best.side()), expected);
             const int tiedGroups = randomGroups(rng, n, true, group, parity);
             const Query beyond {group.data(), parity.data(), tiedGroups, expected + 1};
             best.reset(expected);
@@ -207,7 +199,7 @@ TEST_F(Engines, SemidefiniteWithTheAdmmRoot)
             best.reset(tiedExpected - 1);
             ASSERT_EQ(ask(decisions, reached, best, threads), Outcome::Proved);
             EXPECT_TRUE(best.found());
-            EXPECT_EQ(cutOf(g, best.side()), tiedExpected);
+            EXPECT_EQ(cutValue(g, best.side()), tiedExpected);
             const Query notBeaten {group.data(), parity.data(), decisionGroups, tiedExpected + 1};
             best.reset(tiedExpected);
             ASSERT_EQ(ask(decisions, notBeaten, best, threads), Outcome::Proved);

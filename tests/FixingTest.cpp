@@ -17,15 +17,6 @@
 
 namespace {
 
-// The cut value of a colouring by node.
-int cutValue(const CutGraph& g, const std::vector<int>& side)
-{
-    int cut = 0;
-    for (const CutGraph::Edge& e : g.edges)
-        cut += side[e.u] != side[e.v] ? e.weight : 0;
-    return cut;
-}
-
 // The colouring by node that mask gives the groups.
 std::vector<int> colouring(unsigned long mask, const std::vector<int>& group, const std::vector<int>& parity)
 {

@@ -30,6 +30,15 @@ constexpr bool sanitized = false;
 constexpr bool sanitized = false;
 #endif
 
+// The value of a colouring by node of a cut graph, computed afresh.
+inline int cutValue(const CutGraph& g, const std::vector<int>& side)
+{
+    int cut = 0;
+    for (const CutGraph::Edge& e : g.edges)
+        cut += side[e.u] != side[e.v] ? e.weight : 0;
+    return cut;
+}
+
 // A matrix file image for an edge list over n nodes (0-based pairs).
 inline std::string matrixText(int n, const std::vector<std::pair<int, int>>& edges)
 {

@@ -104,9 +104,8 @@ double SearchControl::rootGap() const
     return rootBest_ ? root() - rootBest_->value() : std::nan("");
 }
 
-bool SearchControl::holds() const
+bool SearchControl::holds(std::chrono::steady_clock::time_point now) const
 {
-    const auto now = std::chrono::steady_clock::now();
     if (now < unbranchedUntil_ && !branched_.load(std::memory_order_relaxed))
         return true;
     const double gap = rootGap();
@@ -117,11 +116,10 @@ bool SearchControl::holds() const
     return gap < holdGap_ && now < holdPartialUntil_;
 }
 
-bool SearchControl::gaveUp() const
+bool SearchControl::gaveUp(std::chrono::steady_clock::time_point now) const
 {
     // A NaN gap or forecast compares false: no root or forecast yet, or no
     // rule.
-    const auto now = std::chrono::steady_clock::now();
     if (forecastGivesUp_ && forecast() > std::chrono::duration<double>(deadline_ - now).count())
         return true;
     return !rootDone() && rootGap() > giveUpGap_ && now >= giveUpFrom_;

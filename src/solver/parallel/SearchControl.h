@@ -95,8 +95,11 @@ public:
     {
         if (share_)
             share_->yield(runner_);
-        if (timed_ && (std::chrono::steady_clock::now() >= deadline_ ? !holds() : gaveUp()))
-            stop();
+        if (timed_) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= deadline_ ? !holds(now) : gaveUp(now))
+                stop();
+        }
         return stopped();
     }
     // Past the deadline the search goes on while the root it is bounding is
@@ -181,9 +184,10 @@ public:
 private:
     // Whether holdForRoot() or holdUnbranched() keeps the search going past
     // its deadline.
-    bool holds() const;
-    // Whether giveUpOnRoot() stops the search before its deadline.
-    bool gaveUp() const;
+    bool holds(std::chrono::steady_clock::time_point now) const;
+    // Whether giveUpOnRoot() or giveUpOnForecast() stops the search before
+    // its deadline.
+    bool gaveUp(std::chrono::steady_clock::time_point now) const;
     // The root's bound less the cut in best: NaN without either.
     double rootGap() const;
 
