@@ -12,8 +12,10 @@
 // down) and the evaluations its root took.
 //   maxbip-bench phases FILE
 // runs the solver as the program does and prints "count seconds
-// sizeseconds flagseconds decisions engine": where the time went, the size
-// against the flag line, and how many flag decisions an engine searched.
+// sizeseconds flagseconds decisions engine speculated": where the time
+// went, the size against the flag line, how many flag decisions an engine
+// searched at their turn, and how many answers came instead from searches
+// that other threads made ahead of it.
 #include "Graph.h"
 #include "GraphEdges.h"
 #include "Run.h"
@@ -62,8 +64,8 @@ int phases(const Graph& loaded)
     const auto start = std::chrono::steady_clock::now();
     const SolverResult result = Solver(edgesOf(loaded), options).solve();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%d %.6f %.6f %.6f %d %s\n", result.count, seconds, result.sizeSeconds, seconds - result.sizeSeconds,
-        result.decisions, result.engine);
+    std::printf("%d %.6f %.6f %.6f %d %s %d\n", result.count, seconds, result.sizeSeconds,
+        seconds - result.sizeSeconds, result.decisions, result.engine, result.speculated);
     return 0;
 }
 

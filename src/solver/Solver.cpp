@@ -1,5 +1,6 @@
 #include "Solver.h"
 
+#include "FlagSpeculation.h"
 #include "cluster/Cluster.h"
 #include "core/Blocks.h"
 #include "core/FreeFlip.h"
@@ -145,15 +146,6 @@ const auto rootPoll = std::chrono::milliseconds(2);
 // every thread: most flag decisions end sooner, and on a thread of its own
 // a search pays for no tasks and no waking of threads.
 const auto inlineSlice = std::chrono::milliseconds(20);
-// A flag decision first looks for its cut by a local search from the
-// largest cut in hand: single flips and passes, then a tabu walk of this
-// many moves per group. On sparse6_150 a walk of 10 missed the cut of the
-// one decision answered yes, which the semidefinite search then took 3 s
-// to find (its root's first 1500 evaluations before any rounding): flag
-// phase 6.6 s against 2.3 s with walks of 20, 30, 50 or 100, which found
-// it in a millisecond. On the 60-node graphs the four took the same time
-// within the noise (each decision answered no pays a millisecond or two).
-const int nearbyMoves = 30;
 // Longer time limits are no limit: the deadline would overflow the clock.
 const double longestLimit = 1e9;
 
@@ -618,6 +610,7 @@ SolverResult Solver::solveBlocks()
         result.evaluations += answer.evaluations;
         result.sizeSeconds += answer.sizeSeconds;
         result.decisions += answer.decisions;
+        result.speculated += answer.speculated;
         if (answer.rootBound < 0)
             bounded = false;
         above += answer.rootBound - answer.count;
@@ -759,6 +752,9 @@ SolverResult Solver::solveBlock()
         if (fixing)
             implied(cycle_->fixedEdges(best), 0);
         FreeFlip moves(graph_);
+        // The next decisions, on the threads this one leaves idle.
+        FlagSpeculation ahead(graph_, engine, best, arenas_.idle(), speculation(engine));
+        std::vector<signed char> shown;  // what a speculative search that answered yes showed
         for (int e = 0; e < m; e++) {
             progress_.flagPhase(e, m);
             int u = graph_.edges[e].u, v = graph_.edges[e].v;
@@ -779,19 +775,22 @@ SolverResult Solver::solveBlock()
             int linked = choices.unite(u, v, 1);
             if (side[u] != side[v])
                 continue;
-            decide(engine, choices, best, group, parity, side);
+            const bool settled = ahead.settle(e, choices, linked, side, decision_, shown);
+            if (!settled)
+                decide(engine, choices, best, group, parity, side);
             if (stopped_)
                 break;
             if (decision_.found()) {
                 side = decision_.side();
                 if (fixing && &engine == cycle_.get())
-                    implied(cycle_->lastFixedEdges(best), e + 1);
+                    implied(settled ? shown : cycle_->lastFixedEdges(best), e + 1);
                 continue;
             }
             // No largest cut keeps this edge: its ends go to one side.
             choices.undo(linked);
             choices.unite(u, v, 0);
         }
+        speculated_ += ahead.reused();
     }
     for (int e = 0; e < m && !options_.sides; e++) {
         int u = graph_.edges[e].u, v = graph_.edges[e].v;
@@ -805,9 +804,24 @@ SolverResult Solver::solveBlock()
     return result;
 }
 
+FlagSpeculation::Settings Solver::speculation(Engine& engine) const
+{
+    FlagSpeculation::Settings settings;
+    // On a cluster the ranks go through the same questions in step.
+    settings.lanes = cluster::single() ? threads_ - 1 : 0;
+    settings.nearbyFirst = &engine == semidefinite_.get();
+    if (&engine == cycle_.get())
+        settings.fixings = [](Engine& twin, int best) { return static_cast<CycleEngine&>(twin).lastFixedEdges(best); };
+    settings.timed = timed_;
+    settings.deadline = deadline_;
+    settings.interrupt = options_.interrupt;
+    return settings;
+}
+
 void Solver::addCounters(SolverResult& result) const
 {
     result.decisions += decisions_;
+    result.speculated += speculated_;
     if (cycle_ && cycle_->rootBound() != Engine::noBound)
         result.rootBound = cycle_->rootBound();
     for (const Engine* e :
@@ -855,31 +869,9 @@ EngineChoice Solver::sideEngine() const
 
 bool Solver::nearby(const Query& query, const std::vector<int>& side, int best)
 {
-    // Without merges every group that outlives the reduction is a node of
-    // the problem, and lifting its cut places the others at no loss.
-    nearbyProblem_.build(graph_, query, false);
-    // Each group at the side its first member has in side, which moves the
-    // rest of the group that the last choice joined to it.
-    std::vector<int>& at = nearbySide_;
-    at.assign(query.groups, -1);
-    for (int v = 0; v < graph_.n; v++)
-        if (at[query.group[v]] < 0)
-            at[query.group[v]] = side[v] ^ query.parity[v];
-    std::vector<int>& reduced = nearbyReduced_;
-    reduced.resize(static_cast<std::size_t>(nearbyProblem_.nodes));
-    for (int r = 0; r < nearbyProblem_.nodes; r++)
-        reduced[r] = at[nearbyProblem_.groupOf[r]];
-    int value = nearbySearch_.improve(nearbyProblem_, reduced);
-    if (value < best)
-        value = nearbySearch_.explore(
-            nearbyProblem_, reduced, value, nearbyMoves * static_cast<long long>(nearbyProblem_.nodes), best);
-    if (value < best)
+    if (!nearby_.find(graph_, query, side, best, nearbyCut_))
         return false;
-    nearbyProblem_.lift(reduced.data(), at.data());
-    std::vector<int> cut(graph_.n);
-    for (int v = 0; v < graph_.n; v++)
-        cut[v] = at[query.group[v]] ^ query.parity[v];
-    decision_.offer(value, cut.data());
+    decision_.offer(best, nearbyCut_.data());
     return true;
 }
 

@@ -1,12 +1,12 @@
 #ifndef MAXBIP_SOLVER_H
 #define MAXBIP_SOLVER_H
 
+#include "FlagSpeculation.h"
+#include "NearbyCut.h"
 #include "core/CutGraph.h"
 #include "core/Incumbent.h"
 #include "core/ParityGroups.h"
 #include "engines/Engine.h"
-#include "engines/cycle/LocalSearch.h"
-#include "engines/cycle/SignedGraph.h"
 #include "parallel/Arenas.h"
 #include "parallel/Interrupt.h"
 #include "parallel/Progress.h"
@@ -52,6 +52,7 @@ struct SolverResult {
     long long bound = 0;     // the best upper bound known on the size; count when optimal
     double sizeSeconds = 0;  // spent on the size, over every block; the rest went to the flag line
     int decisions = 0;       // flag or side decisions that an engine searched
+    int speculated = 0;      // flag decisions answered by a search made ahead of their turn (FlagSpeculation)
 };
 
 // The exact answer for one graph, on every thread allowed:
@@ -114,6 +115,8 @@ private:
     // a largest cut that meets every group of query but the last one
     // joined: the local search from it. Leaves such a cut in decision_.
     bool nearby(const Query& query, const std::vector<int>& side, int best);
+    // How the flag phase's decisions on engine go ahead on idle threads.
+    FlagSpeculation::Settings speculation(Engine& engine) const;
     // The engine that answered a block, by its name, as a choice for the
     // whole graph.
     EngineChoice kindOf(const char* name) const;
@@ -195,10 +198,9 @@ private:
     double lastForecast_ = 0;            // the seconds the last runIn() search forecast it still needed; NaN: none
     bool sizeOnly_ = false;              // a block of a run for sides: its size and one largest cut
     int decisions_ = 0;                  // decisions an engine searched
-    SignedGraph nearbyProblem_;          // nearby(): the query's problem
-    std::vector<int> nearbySide_;        // nearby(): a cut of it, by group
-    std::vector<int> nearbyReduced_;     // nearby(): the same cut, by node of the reduced problem
-    LocalSearch nearbySearch_;           // nearby(): improves that cut
+    int speculated_ = 0;                 // flag decisions settled ahead of their turn
+    NearbyCut nearby_;                   // nearby(): the local search
+    std::vector<int> nearbyCut_;         // nearby(): the cut it found
     // Declared last, as it reads the incumbents: the status line, made by
     // the solver of the whole graph, stopped once at the end of its solve(),
     // and lent to those of its blocks and to every search.

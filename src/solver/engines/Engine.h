@@ -6,6 +6,7 @@
 #include "parallel/SearchControl.h"
 
 #include <cmath>
+#include <memory>
 
 // How a search ended.
 enum class Outcome {
@@ -50,6 +51,12 @@ public:
     // such a root was bounded, and always for an engine that has no root
     // bound of its own.
     virtual double rootBound() const { return noBound; }
+    // A new engine over the same graph whose searches may run at the same
+    // time as this one's: it starts from copies of what this engine keeps
+    // for later searches (its free root, its solved suffixes) and shares no
+    // state that either changes; its workspaces are its own. Called while
+    // no search of this engine runs. Null from an engine that makes none.
+    virtual std::unique_ptr<Engine> twin() const { return nullptr; }
     virtual const char* name() const = 0;
 };
 

@@ -40,6 +40,18 @@ ColouringEngine::ColouringEngine(const CutGraph& graph)
     }
 }
 
+std::unique_ptr<Engine> ColouringEngine::twin() const
+{
+    auto twin = std::make_unique<ColouringEngine>(graph_);
+    twin->suffixBest_ = suffixBest_;
+    twin->solvedFrom_ = solvedFrom_;
+    twin->suffixSeconds_ = suffixSeconds_;
+    twin->solvedSide_ = solvedSide_;
+    twin->spectralFrom_.store(spectralFrom_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    twin->spectralAdaptive_ = spectralAdaptive_;
+    return twin;
+}
+
 void ColouringEngine::setSpectralFrom(int count)
 {
     spectralFrom_ = count;

@@ -44,6 +44,8 @@ public:
     long long visited() const override;
     long long evaluations() const override;
     const char* name() const override { return "combinatorial"; }
+    // Carries the solved suffixes and the eigenvalue bound's setting.
+    std::unique_ptr<Engine> twin() const override;
 
     // Uncoloured nodes from which on the eigenvalue bound is tried, on
     // every graph it is set up for (at least 16 nodes, dense), and never

@@ -94,6 +94,19 @@ CycleEngine::CycleEngine(const CutGraph& graph) : graph_(graph), rootBound_(noBo
 
 CycleEngine::~CycleEngine() = default;
 
+std::unique_ptr<Engine> CycleEngine::twin() const
+{
+    auto twin = std::make_unique<CycleEngine>(graph_);
+    twin->rootCuts_ = rootCuts_;
+    twin->rootRowStatus_ = rootRowStatus_;
+    twin->rootX_ = rootX_;
+    twin->rootPairs_ = rootPairs_;
+    twin->rootBound_ = rootBound_;
+    twin->rootUpper_ = rootUpper_;
+    twin->rootReduced_ = rootReduced_;
+    return twin;
+}
+
 long long CycleEngine::visited() const
 {
     return workers_.sum([](const Worker& w) { return w.visited; });

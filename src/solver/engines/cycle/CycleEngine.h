@@ -49,6 +49,8 @@ public:
     long long evaluations() const override;
     const char* name() const override { return "cycle"; }
     double rootBound() const override { return rootBound_; }
+    // Carries the first free root's rows, point and reduced costs.
+    std::unique_ptr<Engine> twin() const override;
     // The root bound of the last search, noBound when it made none.
     double lastRootBound() const { return lastRootBound_; }
     // What the first every-node-free root's LP shows of every cut of value

@@ -86,6 +86,16 @@ SdpEngine::SdpEngine(const CutGraph& graph, NodeSolver solver)
 
 SdpEngine::~SdpEngine() = default;
 
+std::unique_ptr<Engine> SdpEngine::twin() const
+{
+    auto twin = std::make_unique<SdpEngine>(graph_, quasiNewton_ ? NodeSolver::QuasiNewton : NodeSolver::Bundle);
+    twin->rootBound_ = rootBound_;
+    twin->freeRoot_ = freeRoot_;
+    twin->saved_[0] = saved_[0];
+    twin->saved_[1] = saved_[1];
+    return twin;
+}
+
 long long SdpEngine::visited() const
 {
     return workers_.sum([](const Worker& w) { return w.visited; });

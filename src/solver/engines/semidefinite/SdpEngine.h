@@ -57,6 +57,9 @@ public:
     long long evaluations() const override;
     const char* name() const override { return "semidefinite"; }
     double rootBound() const override { return rootBound_; }
+    // Carries the saved roots and the free root's ADMM iterate, with the
+    // same node solver.
+    std::unique_ptr<Engine> twin() const override;
     // Evaluations (eigenvalue decompositions) the last search's root took,
     // its roundings' included.
     long long rootDecompositions() const { return rootDecompositions_; }

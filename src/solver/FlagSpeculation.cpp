@@ -1,0 +1,230 @@
+#include "FlagSpeculation.h"
+
+#include <algorithm>
+
+FlagSpeculation::FlagSpeculation(
+    const CutGraph& graph, const Engine& engine, int best, tbb::task_arena& idle, Settings settings)
+    : graph_(graph), engine_(engine), best_(best), idle_(idle), settings_(std::move(settings))
+{
+}
+
+FlagSpeculation::~FlagSpeculation()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (const std::shared_ptr<Job>& job : jobs_)
+        drop(*job);
+    jobs_.clear();
+    changed_.wait(lock, [&] { return tasks_ == 0; });
+}
+
+void FlagSpeculation::wait()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return tasks_ == 0; });
+}
+
+bool FlagSpeculation::settle(int e, const ParityGroups& choices, int linked, const std::vector<int>& side,
+    Incumbent& answer, std::vector<signed char>& fixed)
+{
+    if (settings_.lanes <= 0)
+        return false;
+    if (!started_) {
+        // The twins copy what the engine keeps, which no search changes
+        // between decisions.
+        started_ = true;
+        for (int k = 0; k < settings_.lanes; k++) {
+            auto lane = std::make_unique<Lane>(graph_.n);
+            lane->engine = engine_.twin();
+            if (!lane->engine) {
+                lanes_.clear();
+                break;
+            }
+            lanes_.push_back(std::move(lane));
+        }
+    }
+    if (lanes_.empty())
+        return false;
+    const int u = graph_.edges[e].u, v = graph_.edges[e].v;
+    std::unique_lock<std::mutex> lock(mutex_);
+    std::shared_ptr<Job> job;
+    const auto at = std::find_if(jobs_.begin(), jobs_.end(), [&](const auto& j) { return j->edge == e; });
+    if (at != jobs_.end()) {
+        job = *at;
+        jobs_.erase(at);
+    }
+    // The next edges as if e answers no, which the searches under way
+    // assume too: they go on while this one is waited for or decided.
+    ParityGroups sim = choices;
+    sim.undo(linked);
+    sim.unite(u, v, 0);
+    plan(e + 1, sim, side);
+    if (!job)
+        return false;
+    const bool holds = implied(*job, choices);
+    if (job->state == Job::State::Running && holds)
+        changed_.wait(lock, [&] { return job->state == Job::State::Done; });
+    bool known = false;
+    if (job->state == Job::State::Done)
+        known = job->yes ? meets(job->cut, choices) : job->proved && holds;
+    if (!known) {
+        if (job->state != Job::State::Queued)
+            dropped_++;
+        drop(*job);
+        return false;
+    }
+    reused_++;
+    answer.reset(best_ - 1);
+    fixed.clear();
+    if (!job->yes)
+        return true;
+    answer.offer(best_, job->cut.data());
+    // What the search showed holds for every cut meeting its assumptions,
+    // and so for the fewer that meet these choices.
+    if (holds)
+        fixed = job->fixed;
+    // The plan assumed no: again from the cut, with e kept.
+    sim = choices;
+    plan(e + 1, sim, job->cut);
+    return true;
+}
+
+void FlagSpeculation::plan(int from, ParityGroups& sim, const std::vector<int>& side)
+{
+    const int m = static_cast<int>(graph_.edges.size());
+    const std::size_t ahead = static_cast<std::size_t>(settings_.ahead > 0 ? settings_.ahead : 2 * settings_.lanes);
+    std::vector<std::shared_ptr<Job>> next;
+    for (int f = from; f < m && next.size() < ahead; f++) {
+        const int a = graph_.edges[f].u, b = graph_.edges[f].v;
+        if (a == b || sim.together(a, b))
+            continue;
+        // Kept without a search, as the flag phase keeps it.
+        if (side[a] != side[b]) {
+            sim.unite(a, b, 1);
+            continue;
+        }
+        const int linked = sim.unite(a, b, 1);
+        const auto at = std::find_if(jobs_.begin(), jobs_.end(), [&](const auto& j) { return j->edge == f; });
+        if (at != jobs_.end() && implied(**at, sim)) {
+            next.push_back(*at);
+            jobs_.erase(at);
+        } else {
+            auto job = std::make_shared<Job>();
+            job->edge = f;
+            job->groups = sim.number(job->group, job->parity);
+            job->side = side;
+            next.push_back(std::move(job));
+        }
+        // The guess: no cut of the size keeps it.
+        sim.undo(linked);
+        sim.unite(a, b, 0);
+    }
+    for (const std::shared_ptr<Job>& job : jobs_) {
+        if (job->state != Job::State::Queued)
+            dropped_++;
+        drop(*job);
+    }
+    jobs_ = std::move(next);
+    topUp();
+}
+
+bool FlagSpeculation::implied(const Job& job, const ParityGroups& choices)
+{
+    // Each assumed group lies in one group of choices, every member at the
+    // same parity to it relative to the assumed one.
+    std::vector<int> root(static_cast<std::size_t>(job.groups), -1), shift(static_cast<std::size_t>(job.groups), 0);
+    for (std::size_t v = 0; v < job.group.size(); v++) {
+        const int g = job.group[v];
+        int parity;
+        const int r = choices.find(static_cast<int>(v), parity);
+        parity ^= job.parity[v];
+        if (root[g] < 0) {
+            root[g] = r;
+            shift[g] = parity;
+        } else if (root[g] != r || shift[g] != parity) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool FlagSpeculation::meets(const std::vector<int>& cut, const ParityGroups& choices) const
+{
+    long long value = 0;
+    for (const CutGraph::Edge& edge : graph_.edges)
+        value += cut[edge.u] != cut[edge.v] ? edge.weight : 0;
+    if (value < best_)
+        return false;
+    for (int v = 0; v < graph_.n; v++) {
+        int parity;
+        const int r = choices.find(v, parity);
+        if ((cut[v] ^ cut[r]) != parity)
+            return false;
+    }
+    return true;
+}
+
+void FlagSpeculation::drop(Job& job)
+{
+    // A queued search is out of the plan, where no lane finds it.
+    if (job.state == Job::State::Running)
+        job.control.stop();
+}
+
+void FlagSpeculation::topUp()
+{
+    const int queued = static_cast<int>(std::count_if(
+        jobs_.begin(), jobs_.end(), [](const auto& job) { return job->state == Job::State::Queued; }));
+    while (tasks_ < static_cast<int>(lanes_.size()) && tasks_ - running_ < queued) {
+        tasks_++;
+        idle_.enqueue([this] { runOne(); });
+    }
+}
+
+void FlagSpeculation::runOne()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    const auto lane = std::find_if(lanes_.begin(), lanes_.end(), [](const auto& l) { return !l->busy; });
+    const auto job = std::find_if(
+        jobs_.begin(), jobs_.end(), [](const auto& j) { return j->state == Job::State::Queued; });
+    if (lane == lanes_.end() || job == jobs_.end()) {
+        tasks_--;
+        changed_.notify_all();
+        return;
+    }
+    const std::shared_ptr<Job> mine = *job;
+    Lane& on = **lane;
+    mine->state = Job::State::Running;
+    on.busy = true;
+    running_++;
+    lock.unlock();
+    run(*mine, on);
+    lock.lock();
+    mine->state = Job::State::Done;
+    on.busy = false;
+    running_--;
+    tasks_--;
+    topUp();
+    changed_.notify_all();
+}
+
+void FlagSpeculation::run(Job& job, Lane& lane)
+{
+    const Query query {job.group.data(), job.parity.data(), job.groups, best_};
+    if (settings_.nearbyFirst && lane.nearby.find(graph_, query, job.side, best_, job.cut)) {
+        job.yes = job.proved = true;
+        return;
+    }
+    SearchControl& control = job.control;
+    if (settings_.timed)
+        control.stopAt(settings_.deadline);
+    Interrupt::Guard guard(settings_.interrupt, control);
+    lane.found.reset(best_ - 1);
+    const Outcome outcome = lane.arena.execute([&] { return lane.engine->search(query, lane.found, control); });
+    job.proved = outcome == Outcome::Proved;
+    job.yes = lane.found.found();
+    if (job.yes) {
+        job.cut = lane.found.side();
+        if (settings_.fixings)
+            job.fixed = settings_.fixings(*lane.engine, best_);
+    }
+}
