@@ -47,7 +47,9 @@ int keptEdges(const std::vector<char>& flags)
 // is in reach and must always keep a bipartite subgraph. Sizes reach past
 // the race threshold, so that the race itself (not only the colouring
 // search that answers small graphs alone) is compared; the largest graphs
-// stay sparse, where the colouring search is quick.
+// stay sparse, where the colouring search is quick. With more threads the
+// flag decisions go ahead on idle threads, guessing the answers before
+// them, which must change nothing.
 TEST(ThreadCounts, EveryEngineAndThreadCountGiveOneReport)
 {
     const struct {
@@ -68,6 +70,7 @@ TEST(ThreadCounts, EveryEngineAndThreadCountGiveOneReport)
     };
     std::mt19937 rng(2024);
     const int rounds = sanitized ? 6 : 18;
+    int speculated = 0;  // answers taken from decisions searched ahead
     for (int round = 0; round < rounds; round++) {
         // Sizes spread over 8..40, densities cycle through 0.1..0.9; the
         // larger graphs are kept sparser, where the searches stay short.
@@ -107,8 +110,12 @@ TEST(ThreadCounts, EveryEngineAndThreadCountGiveOneReport)
             const SolverResult result = solveWith(g, config.engine, config.threads);
             ASSERT_EQ(result.count, reference.count);
             ASSERT_EQ(result.flags, reference.flags);
+            speculated += result.speculated;
         }
     }
+    // Some answers came from decisions searched ahead of their turn on
+    // another thread (FlagSpeculation), so that the comparison covers them.
+    EXPECT_GT(speculated, 0);
 }
 
 // Fixtures on which one engine is hopeless and the other quick, built from
