@@ -8,6 +8,8 @@
 #include "engines/cycle/CycleEngine.h"
 #include "parallel/Arenas.h"
 
+#include <oneapi/tbb/global_control.h>
+
 #include <algorithm>
 #include <climits>
 #include <random>
@@ -109,6 +111,8 @@ void runFlagPhase(const CutGraph& g, EngineChoice kind, int& reused, int& droppe
     const int best = size.value();
     ASSERT_EQ(best, bruteForceCut(g, free.data(), none.data(), n));
 
+    // Three threads, as a run on them has, whatever the machine has.
+    tbb::global_control threads(tbb::global_control::max_allowed_parallelism, 3);
     Arenas arenas(3);
     FlagSpeculation::Settings settings;
     settings.lanes = 2;

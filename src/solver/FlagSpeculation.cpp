@@ -1,5 +1,7 @@
 #include "FlagSpeculation.h"
 
+#include <oneapi/tbb/global_control.h>
+
 #include <algorithm>
 
 FlagSpeculation::FlagSpeculation(
@@ -30,9 +32,12 @@ bool FlagSpeculation::settle(int e, const ParityGroups& choices, int linked, con
         return false;
     if (!started_) {
         // The twins copy what the engine keeps, which no search changes
-        // between decisions.
+        // between decisions. The searches need threads that the scheduler
+        // may run beside this one.
         started_ = true;
-        for (int k = 0; k < settings_.lanes; k++) {
+        const int lanes = std::min(settings_.lanes,
+            static_cast<int>(tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism)) - 1);
+        for (int k = 0; k < lanes; k++) {
             auto lane = std::make_unique<Lane>(graph_.n);
             lane->engine = engine_.twin();
             if (!lane->engine) {
