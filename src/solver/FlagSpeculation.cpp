@@ -96,7 +96,7 @@ bool FlagSpeculation::settle(int e, const ParityGroups& choices, int linked, con
 void FlagSpeculation::plan(int from, ParityGroups& sim, const std::vector<int>& side)
 {
     const int m = static_cast<int>(graph_.edges.size());
-    const std::size_t ahead = static_cast<std::size_t>(settings_.ahead > 0 ? settings_.ahead : 2 * settings_.lanes);
+    const std::size_t ahead = static_cast<std::size_t>(settings_.ahead > 0 ? settings_.ahead : 2 * static_cast<int>(lanes_.size()));
     std::vector<std::shared_ptr<Job>> next;
     for (int f = from; f < m && next.size() < ahead; f++) {
         const int a = graph_.edges[f].u, b = graph_.edges[f].v;

@@ -52,7 +52,7 @@ public:
         bool timed = false;                               // the searches end at deadline
         std::chrono::steady_clock::time_point deadline;   // the run's time limit
         Interrupt* interrupt = nullptr;                   // the run's, which stops every search; or null
-        int ahead = 0;                                    // edges planned ahead; 0: twice the lanes
+        int ahead = 0;                                    // decisions planned ahead; 0: twice the lanes
     };
 
     // engine: the flag phase's, whose twins search; best: the size; idle:

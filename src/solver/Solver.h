@@ -79,7 +79,10 @@ struct SolverResult {
 //     kept without a search; otherwise the winning engine decides whether
 //     some largest cut keeps it as well as every earlier choice. That
 //     yields the greatest flag line among the largest subgraphs, the same
-//     for every thread count.
+//     for every thread count. With more threads than one, the next
+//     decisions are searched ahead of their turn on the threads the one in
+//     hand leaves idle (FlagSpeculation); an answer counts only where it
+//     holds for the choices made by its turn.
 class Solver {
 public:
     explicit Solver(CutGraph graph, const SolverOptions& options = SolverOptions());
