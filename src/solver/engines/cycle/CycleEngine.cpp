@@ -401,7 +401,9 @@ void CycleEngine::resume(Subproblem& task)
     Worker& w = workers_.current();
     w.fixed = task.fixed;
     w.level = task.level;
-    w.lp.restart(problem_, w.fixed, task.cuts, task.basis);
+    w.lp.restore(*task.lp);
+    const auto [column, value] = w.fixed.back();
+    w.lp.bound(column, value, value);
     branch(w, 1);
 }
 
@@ -506,8 +508,7 @@ bool CycleEngine::branch(Worker& w, int depth)
         auto task = std::make_unique<Subproblem>();
         task->fixed = w.fixed;
         task->fixed.push_back({column, 1 - first});
-        task->cuts = w.lp.cuts();
-        task->basis = w.lp.basis();
+        task->lp = w.lp.save();
         task->parentBound = value;
         task->level = level + 1;
         tree_->spawn([this, task = std::move(task)] { resume(*task); });
@@ -518,12 +519,9 @@ bool CycleEngine::branch(Worker& w, int depth)
     // the sibling's subtree are far from its optimum (sparse6_150, one
     // thread: its first solve 815 pivots on average so, 380 from the
     // parent's basis; 116000 pivots in all, 84000).
-    std::vector<LinearCut> parentCuts;
-    std::vector<unsigned char> parentBasis;
-    if (!shared) {
-        parentCuts = w.lp.cuts();
-        parentBasis = w.lp.basis();
-    }
+    std::unique_ptr<LpRelaxation::State> parent;
+    if (!shared)
+        parent = w.lp.save();
     // The fixings hold below this node only.
     auto unfix = [&] {
         for (std::size_t k = fixedBefore; k < w.fixed.size(); k++)
@@ -538,7 +536,7 @@ bool CycleEngine::branch(Worker& w, int depth)
             return false;
         }
         if (s != first)
-            w.lp.restart(problem_, w.fixed, parentCuts, parentBasis);
+            w.lp.restore(*parent);
         w.lp.bound(column, s, s);
         w.fixed.push_back({column, s});
         w.level = level + 1;

@@ -30,9 +30,9 @@
 // times its ends' degrees is largest: fixing it to 0 or 1 is a parity
 // constraint between its ends. Before it branches, a node also fixes each
 // column whose reduced cost shows that its other value cannot beat the
-// incumbent, for its whole subtree. Children inherit their parent's cuts and
-// start from its last basis: the second child from the parent's LP as it
-// was, not from where the first child's subtree left it. The first search
+// incumbent, for its whole subtree. Children inherit their parent's LP,
+// cuts, basis and pricing weights: the second child the parent's LP as it
+// was, not where the first child's subtree left it. The first search
 // with every node free keeps its root cuts, and the later searches (the
 // flag phase's, which only add parity constraints) start from them, mapped
 // onto their own groups.
@@ -66,13 +66,13 @@ public:
 
 private:
     struct Worker;
-    // A search node handed to another thread: its fixings and cuts.
+    // A search node handed to another thread: its fixings and its
+    // parent's LP.
     struct Subproblem {
-        std::vector<std::pair<int, int>> fixed;  // (column, value) pairs
-        std::vector<LinearCut> cuts;             // the parent's rows
-        std::vector<unsigned char> basis;        // the parent's last basis over them
-        double parentBound;                      // the parent's bound, its constant included
-        int level;                               // branchings above it
+        std::vector<std::pair<int, int>> fixed;   // (column, value) pairs, the node's own branching last
+        std::unique_ptr<LpRelaxation::State> lp;  // the parent's LP as it branched
+        double parentBound;                       // the parent's bound, its constant included
+        int level;                                // branchings above it
     };
 
     enum class Bounded { Stop, Pruned, Branch };

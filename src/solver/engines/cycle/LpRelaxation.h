@@ -5,7 +5,6 @@
 #include "engines/cycle/SignedGraph.h"
 
 #include <memory>
-#include <utility>
 #include <vector>
 
 class ClpSimplex;
@@ -41,16 +40,30 @@ public:
     // left it: forcing the column to 0 lowers that bound by its positive
     // part, forcing it to 1 by its negative part.
     double reducedCost(int column) const { return reduced_[column]; }
-    // The basis of the last solve, one status by column then one by row,
-    // for restart().
+    // The basis of the last solve, one status by column then one by row.
     std::vector<unsigned char> basis() const;
-    // Starts over on graph's columns, each fixed pair's column bounded to
-    // its value and every other to [0, 1], under cuts, from basis as
-    // basis() gave it with those cuts as the rows: the LP as it stood then,
-    // which the next solve() takes up where that basis left it. An empty
-    // or mismatched basis leaves the slack basis of load().
-    void restart(const SignedGraph& graph, const std::vector<std::pair<int, int>>& fixed,
-        const std::vector<LinearCut>& cuts, const std::vector<unsigned char>& basis);
+    // The LP as it stands, solver state and all: see save().
+    struct State {
+        ~State();
+        std::unique_ptr<ClpSimplex> model;  // a copy of the solver's model
+        std::vector<LinearCut> cuts;        // its rows
+        std::vector<double> objective;      // by column: weight
+        std::vector<double> lower, upper;   // by column: bounds
+        Status status;                      // of its last solve
+        bool solved;                        // solved since load()
+        bool steepest;                      // steepest-edge pricing
+    };
+    // A copy of the LP as it stands (columns, bounds, cuts, and the solver's
+    // basis, factors and pricing weights), which restore() makes current
+    // again, on this LP or another thread's. A search node keeps one for
+    // its second child and hands one over with a subtree it shares: the
+    // next solve() goes on from the node's last one as if nothing had
+    // happened in between, where an LP rebuilt from the rows and the basis
+    // alone solved again with fresh pricing weights (reg3_500's hardest flag
+    // decision: that first solve three times a child's other solves).
+    std::unique_ptr<State> save() const;
+    // Makes the LP the one state was saved of, using state up.
+    void restore(State& state);
     // Takes basis, one status by column then one by row of the LP as it
     // stands, as the start of the next solve(): a guess that need not be a
     // basis, which the solver completes or repairs. A mismatched basis
