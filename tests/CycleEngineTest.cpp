@@ -88,9 +88,8 @@ TEST_F(CycleEngines, BoundNeverBelowOptimum)
 // thread or three, with the incumbent as the stopped search left it or
 // lowered below the optimum (which must not let the held root's
 // reduced-cost fixings, made against the higher one, cut off the optimum),
-// ends at the optimum,
-// closing its whole tree; the decision questions after it stay exact.
-// The optimum comes from the colouring search.
+// ends at the optimum, closing its whole tree; the decision questions
+// after it stay exact. The optimum comes from the colouring search.
 TEST_F(CycleEngines, TheNextSearchTakesUpAStoppedRoot)
 {
     enum class Stop { AtOnce, AMomentIn, OnceBranched };
