@@ -30,8 +30,8 @@
 // times its ends' degrees is largest: fixing it to 0 or 1 is a parity
 // constraint between its ends. Before it branches, a node also fixes each
 // column whose reduced cost shows that its other value cannot beat the
-// incumbent, for its whole subtree. Children inherit their parent's LP,
-// cuts, basis and pricing weights: the second child the parent's LP as it
+// incumbent, for its whole subtree. Children inherit their parent's LP as
+// it stood (rows, bounds, basis): the second child the parent's LP as it
 // was, not where the first child's subtree left it. The first search
 // with every node free keeps its root cuts, and the later searches (the
 // flag phase's, which only add parity constraints) start from them, mapped

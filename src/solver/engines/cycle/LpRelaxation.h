@@ -54,13 +54,13 @@ public:
         bool steepest;                      // steepest-edge pricing
     };
     // A copy of the LP as it stands (columns, bounds, cuts, and the solver's
-    // basis, factors and pricing weights), which restore() makes current
-    // again, on this LP or another thread's. A search node keeps one for
-    // its second child and hands one over with a subtree it shares: the
-    // next solve() goes on from the node's last one as if nothing had
-    // happened in between, where an LP rebuilt from the rows and the basis
-    // alone solved again with fresh pricing weights (reg3_500's hardest flag
-    // decision: that first solve three times a child's other solves).
+    // model with its basis and solution), which restore() makes current
+    // again, on this LP or another thread's: a search node keeps one for its
+    // second child and hands one over with a subtree it shares, a stopped
+    // root one for the next search. The next solve() goes on from the last
+    // one as an LP rebuilt from the rows and the basis would, pivot for
+    // pivot (reg3_300, one thread: 4588 pivots in the first solves of its
+    // 11 second children, 4601 rebuilt, in 0.40 to 0.44 s either way).
     std::unique_ptr<State> save() const;
     // Makes the LP the one state was saved of, using state up.
     void restore(State& state);
