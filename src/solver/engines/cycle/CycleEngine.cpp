@@ -186,7 +186,8 @@ std::unique_ptr<CycleEngine::HeldRoot> CycleEngine::takeHeld(const Query& query)
     // holds for every incumbent at least as good as the one it was made by.
     if (!held || held->groups != query.groups || held->stopAt != query.stopAt ||
         incumbent_->value() < held->incumbent || !std::equal(query.group, query.group + n, held->group.begin()) ||
-        !std::equal(query.parity, query.parity + n, held->parity.begin()))
+        !std::equal(query.parity, query.parity + n, held->parity.begin()) ||
+        held->lp->objective.size() != problem_.edges.size())
         return nullptr;
     return held;
 }
