@@ -9,6 +9,7 @@
 
 #include <oneapi/tbb/task_arena.h>
 
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -77,6 +78,85 @@ TEST_F(CycleEngines, BoundNeverBelowOptimum)
             EXPECT_GE(engine.lastRootBound() + 1e-6, expected);
         }
     }
+}
+
+// A search stopped from outside leaves its root to the next search of the
+// same question, which takes it up: stopped at once (the root's LP as
+// loaded), a moment in (partway through its rounds), or once the root has
+// branched (held to its first branching, as a flag decision on the calling
+// thread is before it moves to every thread). The next search, on one
+// thread or three, with the incumbent as the stopped search left it or
+// lowered below the optimum (which must not let the held root's
+// reduced-cost fixings, made against the higher one, cut off the optimum),
+// ends at the optimum, closing its whole tree; the decision questions
+// after it stay exact. The optimum comes from the colouring search.
+TEST_F(CycleEngines, TheNextSearchTakesUpAStoppedRoot)
+{
+    enum class Stop { AtOnce, AMomentIn, OnceBranched };
+    const struct {
+        Stop stop;
+        bool lowered;  // the incumbent is lowered below the optimum before the next search
+        int threads;   // of the next search
+    } cases[] = {
+        {Stop::AtOnce, false, 1},
+        {Stop::AMomentIn, false, 3},
+        {Stop::OnceBranched, false, 1},
+        {Stop::OnceBranched, false, 3},
+        {Stop::OnceBranched, true, 1},
+        {Stop::OnceBranched, true, 3},
+    };
+    std::mt19937 rng(6061);
+    int branched = 0;  // first searches stopped below a root that branched
+    for (int round = 0; round < (sanitized ? 1 : 3); round++) {
+        const int n = 50 + 2 * round;
+        useGraph(sparseGraph(rng, n, 7.0 + round % 3, 0.0));
+        CutGraph g = edgesOf(*graph);
+        std::vector<int> group, parity;
+        const int groups = randomGroups(rng, n, round % 2 == 1, group, parity);
+        int expected;
+        {
+            std::unique_ptr<Engine> colouring = makeEngine(EngineChoice::Combinatorial, g);
+            Incumbent best(n);
+            best.reset(-1);
+            ASSERT_EQ(ask(*colouring, Query {group.data(), parity.data(), groups, INT_MAX}, best, 1), Outcome::Proved);
+            expected = best.value();
+        }
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << "round " << round << " stop " << static_cast<int>(c.stop) << " lowered "
+                                            << c.lowered << " threads " << c.threads);
+            CycleEngine engine(g);
+            Incumbent best(n);
+            best.reset(-1);
+            const Query all {group.data(), parity.data(), groups, INT_MAX};
+            SearchControl stopping;
+            const auto now = std::chrono::steady_clock::now();
+            stopping.stopAt(c.stop == Stop::AMomentIn ? now + std::chrono::milliseconds(2) : now);
+            if (c.stop == Stop::OnceBranched)
+                stopping.holdUnbranched(now + std::chrono::hours(1));
+            tbb::task_arena one(1);
+            const Outcome first = one.execute([&] { return engine.search(all, best, stopping); });
+            branched += c.stop == Stop::OnceBranched && first == Outcome::Stopped;
+            if (c.lowered)
+                best.reset(expected - 1);
+            SearchControl control;
+            tbb::task_arena arena(c.threads);
+            ASSERT_EQ(arena.execute([&] { return engine.search(all, best, control); }), Outcome::Proved);
+            EXPECT_EQ(best.value(), expected);
+            EXPECT_EQ(cutValue(g, best.side()), expected);
+            EXPECT_EQ(control.closedShare(), 1.0);
+            // The flag phase's two questions, one cut short of the optimum
+            // and one past it.
+            best.reset(expected - 1);
+            ASSERT_EQ(ask(engine, Query {group.data(), parity.data(), groups, expected}, best, c.threads),
+                Outcome::Proved);
+            EXPECT_TRUE(best.found());
+            best.reset(expected);
+            ASSERT_EQ(ask(engine, Query {group.data(), parity.data(), groups, expected + 1}, best, c.threads),
+                Outcome::Proved);
+            EXPECT_FALSE(best.found());
+        }
+    }
+    EXPECT_GT(branched, 0);
 }
 
 // On planar graphs the cycle relaxation is the cut polytope: the root

@@ -133,6 +133,43 @@ std::string denseFixture(int n, double density, unsigned seed)
     return matrixText(n, edges);
 }
 
+// Sparse graphs of 90 to 100 nodes, whose searches last long enough to
+// move: the race's cycle search takes up the root of the opening's look,
+// and on several threads a search that has branched on the calling thread
+// moves to every thread and takes its root along (the forced cycle search's
+// size, flag decisions). However far each got before it moved, every
+// thread count and both choices give the single-thread race's report. No
+// brute force reaches them: the count is the same everywhere, and the flag
+// line keeps a bipartite subgraph of that many edges.
+TEST(ThreadCounts, SearchesThatMoveGiveOneReport)
+{
+    const struct {
+        int n;
+        double density;
+        unsigned seed;
+    } fixtures[] = {{100, 0.05, 2}, {90, 0.067, 5}, {96, 0.055, 11}};
+    const struct {
+        EngineChoice engine;
+        int threads;
+    } configs[] = {{EngineChoice::Race, 3}, {EngineChoice::Cycle, 1}, {EngineChoice::Cycle, 3}};
+    for (const auto& f : fixtures) {
+        if (sanitized && f.seed != fixtures[0].seed)
+            continue;
+        Graph g;
+        ASSERT_NO_FATAL_FAILURE(load(g, denseFixture(f.n, f.density, f.seed)));
+        SCOPED_TRACE(testing::Message() << f.n << " nodes, density " << f.density << ", seed " << f.seed);
+        const SolverResult reference = solveWith(g, EngineChoice::Race, 1);
+        EXPECT_EQ(keptEdges(reference.flags), reference.count);
+        EXPECT_TRUE(keepsBipartite(g, reference.flags));
+        for (const auto& config : configs) {
+            SCOPED_TRACE(testing::Message() << nameOf(config.engine) << " on " << config.threads << " threads");
+            const SolverResult result = solveWith(g, config.engine, config.threads);
+            EXPECT_EQ(result.count, reference.count);
+            EXPECT_EQ(result.flags, reference.flags);
+        }
+    }
+}
+
 // The co-appearance network of a novel's characters (77 nodes, 254 edges):
 // a dense core of main characters in a sparse shell.
 std::string coAppearance()

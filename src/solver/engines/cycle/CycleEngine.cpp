@@ -154,21 +154,69 @@ Outcome CycleEngine::search(const Query& query, Incumbent& best, SearchControl& 
         std::vector<int> from;
         if (!everyNodeFree_)
             inheritedCuts(root.fresh, from);
-        root.lp.load(problem_);
         valueParity_ = problem_.valueParity();
         root.upper = noBound;
         root.fixed.clear();
         root.level = 0;
-        root.lp.add(root.fresh);
-        if (!root.fresh.empty())
-            startNearRoot(root, from);
+        std::unique_ptr<HeldRoot> held = takeHeld(query);
+        if (held) {
+            root.lp.restore(*held->lp);
+        } else {
+            root.lp.load(problem_);
+            root.lp.add(root.fresh);
+            if (!root.fresh.empty())
+                startNearRoot(root, from);
+        }
         TaskTree tree(control, true);
         tree_ = &tree;
-        branch(root, 0);
+        if (held && held->bounded) {
+            root.upper = held->upper;
+            root.fixed = held->fixed;
+            lastRootBound_ = held->rootBound;
+            lastUpper_ = held->lastUpper;
+            lastReduced_ = std::move(held->lastReduced);
+            reportRoot(held->value);
+            children(root, 0, held->value, held->column, held->columnX, 0);
+        } else {
+            branch(root, 0);
+        }
         tree.wait();
         tree_ = nullptr;
+        // What a search that ended leaves is of no use to the next.
+        if (!control.stopped())
+            held_.reset();
+    } else {
+        held_.reset();
     }
     return control.stopped() ? Outcome::Stopped : Outcome::Proved;
+}
+
+std::unique_ptr<CycleEngine::HeldRoot> CycleEngine::takeHeld(const Query& query)
+{
+    std::unique_ptr<HeldRoot> held = std::move(held_);
+    const int n = graph_.n;
+    // The same query makes the same problem, columns and all; a fixing
+    // holds for every incumbent at least as good as the one it was made by.
+    if (!held || held->groups != query.groups || held->stopAt != query.stopAt ||
+        incumbent_->value() < held->incumbent || !std::equal(query.group, query.group + n, held->group.begin()) ||
+        !std::equal(query.parity, query.parity + n, held->parity.begin()) ||
+        held->lp->objective.size() != problem_.edges.size())
+        return nullptr;
+    return held;
+}
+
+void CycleEngine::holdRoot(std::unique_ptr<HeldRoot> held)
+{
+    const int n = graph_.n;
+    held->group.assign(query_->group, query_->group + n);
+    held->parity.assign(query_->parity, query_->parity + n);
+    held->groups = query_->groups;
+    held->stopAt = query_->stopAt;
+    held->incumbent = incumbent_->value();
+    held->rootBound = lastRootBound_;
+    held->lastUpper = lastUpper_;
+    held->lastReduced = lastReduced_;
+    held_ = std::move(held);
 }
 
 void CycleEngine::inheritedCuts(std::vector<LinearCut>& out, std::vector<int>& from)
@@ -414,7 +462,9 @@ void CycleEngine::resume(Subproblem& task)
     Worker& w = workers_.current();
     w.fixed = task.fixed;
     w.level = task.level;
-    w.lp.restart(problem_, w.fixed, task.cuts, task.basis);
+    w.lp.restore(*task.lp);
+    const auto [column, value] = w.fixed.back();
+    w.lp.bound(column, value, value);
     branch(w, 1);
 }
 
@@ -427,8 +477,17 @@ CycleEngine::Bounded CycleEngine::bound(Worker& w, int depth, double& value, int
     int stalls = 0;
     int rounds = 0;  // LP solves at this node
     for (;;) {
-        if (ending())
+        if (ending()) {
+            // Stopped from outside, the root's rows so far are worth keeping
+            // for the search that asks the same again.
+            if (depth == 0 && control_->stopped()) {
+                auto held = std::make_unique<HeldRoot>();
+                held->lp = w.lp.save();
+                held->bounded = false;
+                holdRoot(std::move(held));
+            }
             return Bounded::Stop;
+        }
         const LpRelaxation::Status status = w.lp.solve();
         w.solves++;
         if (status == LpRelaxation::Status::Infeasible)
@@ -494,10 +553,7 @@ bool CycleEngine::branch(Worker& w, int depth)
             rootBound_ = lastRootBound_;
             keepRoot(w);
         }
-        if (everyNodeFree_)
-            control_->rootBounded(lastRootBound_, true);
-        if (control_->progress() && value != noBound)
-            control_->progress()->bound(exactness::floorBound(lastRootBound_));
+        reportRoot(value);
     }
     // The node's own depth: depth only tells the root from the rest.
     const int level = w.level;
@@ -513,14 +569,28 @@ bool CycleEngine::branch(Worker& w, int depth)
 
     const std::size_t fixedBefore = w.fixed.size();
     fixByReducedCost(w, column);
+    return children(w, depth, value, column, columnX, fixedBefore);
+}
+
+void CycleEngine::reportRoot(double value)
+{
+    if (everyNodeFree_)
+        control_->rootBounded(lastRootBound_, true);
+    if (control_->progress() && value != noBound)
+        control_->progress()->bound(exactness::floorBound(lastRootBound_));
+}
+
+bool CycleEngine::children(Worker& w, int depth, double value, int column, double columnX, std::size_t fixedBefore)
+{
+    const int level = w.level;
+    const double upper = w.upper;
     const int first = columnX > tuning::midpoint ? 1 : 0;
     bool shared = false;
     if (tree_->wantsWork()) {
         auto task = std::make_unique<Subproblem>();
         task->fixed = w.fixed;
         task->fixed.push_back({column, 1 - first});
-        task->cuts = w.lp.cuts();
-        task->basis = w.lp.basis();
+        task->lp = w.lp.save();
         task->parentBound = value;
         task->level = level + 1;
         tree_->spawn([this, task = std::move(task)] { resume(*task); });
@@ -531,12 +601,9 @@ bool CycleEngine::branch(Worker& w, int depth)
     // the sibling's subtree are far from its optimum (sparse6_150, one
     // thread: its first solve 815 pivots on average so, 380 from the
     // parent's basis; 116000 pivots in all, 84000).
-    std::vector<LinearCut> parentCuts;
-    std::vector<unsigned char> parentBasis;
-    if (!shared) {
-        parentCuts = w.lp.cuts();
-        parentBasis = w.lp.basis();
-    }
+    std::unique_ptr<LpRelaxation::State> parent;
+    if (!shared)
+        parent = w.lp.save();
     // The fixings hold below this node only.
     auto unfix = [&] {
         for (std::size_t k = fixedBefore; k < w.fixed.size(); k++)
@@ -551,7 +618,7 @@ bool CycleEngine::branch(Worker& w, int depth)
             return false;
         }
         if (s != first)
-            w.lp.restart(problem_, w.fixed, parentCuts, parentBasis);
+            w.lp.restore(*parent);
         w.lp.bound(column, s, s);
         w.fixed.push_back({column, s});
         w.level = level + 1;
@@ -559,6 +626,19 @@ bool CycleEngine::branch(Worker& w, int depth)
         w.level = level;
         w.fixed.pop_back();
         w.lp.bound(column, 0, 1);
+        // A root stopped from outside in its first child is kept as it
+        // branched, for the search that asks the same again.
+        if (stop && depth == 0 && s == first && parent && control_->stopped()) {
+            auto held = std::make_unique<HeldRoot>();
+            held->lp = std::move(parent);
+            held->bounded = true;
+            held->value = value;
+            held->column = column;
+            held->columnX = columnX;
+            held->fixed = w.fixed;
+            held->upper = upper;
+            holdRoot(std::move(held));
+        }
         if (stop || shared) {
             unfix();
             return stop;

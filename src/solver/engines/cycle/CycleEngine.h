@@ -30,9 +30,9 @@
 // times its ends' degrees is largest: fixing it to 0 or 1 is a parity
 // constraint between its ends. Before it branches, a node also fixes each
 // column whose reduced cost shows that its other value cannot beat the
-// incumbent, for its whole subtree. Children inherit their parent's cuts and
-// start from its last basis: the second child from the parent's LP as it
-// was, not from where the first child's subtree left it. The first search
+// incumbent, for its whole subtree. Children inherit their parent's LP as
+// it stood (rows, bounds, basis): the second child the parent's LP as it
+// was, not where the first child's subtree left it. The first search
 // with every node free keeps its root cuts, and the later searches (the
 // flag phase's, which only add parity constraints) start from them, mapped
 // onto their own groups.
@@ -68,13 +68,32 @@ public:
 
 private:
     struct Worker;
-    // A search node handed to another thread: its fixings and cuts.
+    // A search node handed to another thread: its fixings and its
+    // parent's LP.
     struct Subproblem {
-        std::vector<std::pair<int, int>> fixed;  // (column, value) pairs
-        std::vector<LinearCut> cuts;             // the parent's rows
-        std::vector<unsigned char> basis;        // the parent's last basis over them
-        double parentBound;                      // the parent's bound, its constant included
-        int level;                               // branchings above it
+        std::vector<std::pair<int, int>> fixed;   // (column, value) pairs, the node's own branching last
+        std::unique_ptr<LpRelaxation::State> lp;  // the parent's LP as it branched
+        double parentBound;                       // the parent's bound, its constant included
+        int level;                                // branchings above it
+    };
+
+    // A root that a search stopped from outside left behind, which the
+    // next search, when it asks the same question of the same incumbent,
+    // takes up where it stood: a flag decision that moves from the calling
+    // thread to every thread, the race's search after the opening's look.
+    struct HeldRoot {
+        std::vector<int> group, parity;           // the query's
+        int groups, stopAt;                       // the query's
+        int incumbent;                            // the incumbent's value then: the fixings hold from it up
+        std::unique_ptr<LpRelaxation::State> lp;  // the root's LP, as it was being bounded or as it branched
+        bool bounded;                             // its bounding was over: it branches at once
+        double value;                             // for bounded: its bound
+        int column;                               // for bounded: the column it branches on
+        double columnX;                           // for bounded: that column's value
+        std::vector<std::pair<int, int>> fixed;   // for bounded: its reduced-cost fixings
+        double upper;                             // for bounded: its last LP's bound
+        double rootBound, lastUpper;              // for bounded: lastRootBound_, lastUpper_
+        std::vector<double> lastReduced;          // for bounded: lastReduced_
     };
 
     enum class Bounded { Stop, Pruned, Branch };
@@ -85,6 +104,21 @@ private:
     // Bounds w's LP as it stands and branches below it; returns true when
     // the search may stop.
     bool branch(Worker& w, int depth);
+    // Searches both children of a node bounded at value that branches on
+    // column (of value columnX in its LP), w as branch() leaves it after
+    // fixByReducedCost(), with fixedBefore of w.fixed the node's own; true
+    // when the search may stop.
+    bool children(Worker& w, int depth, double value, int column, double columnX, std::size_t fixedBefore);
+    // The root's report to the control and the status line, once it is
+    // bounded.
+    void reportRoot(double value);
+    // Keeps held, its LP and (bounded) its branching filled in, as held_
+    // for the next search, with the current query, the incumbent's value
+    // and the root's bound and reduced costs.
+    void holdRoot(std::unique_ptr<HeldRoot> held);
+    // held_, taken out, when it is of query and the incumbent has not fallen
+    // below its value then; else null. Leaves held_ empty.
+    std::unique_ptr<HeldRoot> takeHeld(const Query& query);
     // Fixes, in w's LP and w.fixed, each free column other than column
     // whose other value would take w's last LP bound (w.upper, with the
     // LP's reduced costs) low enough to prune.
@@ -155,6 +189,7 @@ private:
     std::vector<int> incidentStart_;  // CSR offsets into incident_ by node, n + 1 entries
     std::vector<int> incident_;       // the graph edges at each node, self-loops left out
     WorkerPool<Worker> workers_;      // one workspace per thread
+    std::unique_ptr<HeldRoot> held_;  // the root the last search left when stopped from outside, or null
 };
 
 #endif

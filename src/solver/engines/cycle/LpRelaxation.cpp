@@ -157,14 +157,25 @@ std::vector<unsigned char> LpRelaxation::basis() const
     return std::vector<unsigned char>(status, status + model_->numberColumns() + model_->numberRows());
 }
 
-void LpRelaxation::restart(const SignedGraph& graph, const std::vector<std::pair<int, int>>& fixed,
-    const std::vector<LinearCut>& cuts, const std::vector<unsigned char>& basis)
+LpRelaxation::State::~State() = default;
+
+std::unique_ptr<LpRelaxation::State> LpRelaxation::save() const
 {
-    load(graph);
-    for (auto [column, value] : fixed)
-        bound(column, value, value);
-    add(cuts);
-    startFrom(basis);
+    // ClpSimplex's copy takes the factors and the pricing's weights along.
+    return std::unique_ptr<State>(new State {std::make_unique<ClpSimplex>(*model_), cuts_, objective_, lower_, upper_,
+        status_, solved_, steepest_});
+}
+
+void LpRelaxation::restore(State& state)
+{
+    model_ = std::move(state.model);
+    cuts_ = std::move(state.cuts);
+    objective_ = std::move(state.objective);
+    lower_ = std::move(state.lower);
+    upper_ = std::move(state.upper);
+    status_ = state.status;
+    solved_ = state.solved;
+    steepest_ = state.steepest;
 }
 
 void LpRelaxation::startFrom(const std::vector<unsigned char>& basis)
