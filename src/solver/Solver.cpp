@@ -2,8 +2,10 @@
 
 #include "cluster/Cluster.h"
 #include "core/Blocks.h"
+#include "core/Contraction.h"
 #include "core/FreeFlip.h"
 #include "core/ParityGroups.h"
+#include "core/Reduction.h"
 #include "engines/EngineRace.h"
 #include "engines/colouring/ColouringEngine.h"
 #include "engines/cycle/CycleEngine.h"
@@ -130,8 +132,34 @@ const auto semidefiniteLook = std::chrono::milliseconds(60);
 // m70_d20 0.87 -> 0.78 s (single runs on a loaded machine; the gaps of
 // 1.5, 3.5 and 10 did not differ beyond their noise).
 const auto semidefiniteRootHold = std::chrono::milliseconds(30);
-const auto semidefiniteHold = std::chrono::milliseconds(200);
+const auto semidefiniteHold = std::chrono::milliseconds(300);
 const double semidefiniteHoldGap = 10;
+// A root still being bounded is held as long while it is within the
+// larger of semidefiniteHoldGap and this much a node of the cut: the roots
+// of the mixed graphs of 70 and 100 nodes and degree 6 to 20 are 0.14 to
+// 0.16 a node above it at the end of the look, done 0.1 to 0.2 s later
+// within 1.3 (m100_d6 and m70_d20 proved there), where the race bounded
+// them again on a shared thread.
+const double semidefiniteHoldGapPerNode = 0.2;
+// A block whose reduction for the semidefinite search (leaves and chains
+// go, as the size's root reduces them) takes away at least this share of
+// its nodes is a dense core in a sparse shell: the colouring search pays
+// for the shell on every branch, the semidefinite search bounds the core
+// alone, and its look comes at once, before the colouring search's (one
+// thread: the co-appearance network's block of 54 nodes keeps 45, the
+// cores of 80 to 150 nodes 60 to 72 in a hundred, each of the random and
+// mixed graphs of degree 6 or more 94 or more in a hundred). With more
+// threads the semidefinite search starts beside the colouring search at
+// once there, and its proof ends the head start.
+const double shellShare = 0.125;
+// The semidefinite look stops from semidefiniteFarAfter on while the root
+// it is still bounding is more than semidefiniteFarGap a node above the
+// best cut: a root that far off is not done within the look (sparse6_150:
+// 0.9 a node 20 ms in, done at 0.19 a node after 0.1 s; the graphs the
+// look settles 0.02 to 0.1 a node by 30 ms, those it leaves to the race
+// with their roots done 0.2 to 0.25 a node by 40 ms).
+const auto semidefiniteFarAfter = std::chrono::milliseconds(30);
+const double semidefiniteFarGap = 0.5;
 // Past the head start the semidefinite search's root goes on alone up to
 // this long while it is not done, so that the race starts from a root that
 // is: on 3 threads the race took g05_60.9 in 5.2 to 7.2 s after a root
@@ -180,6 +208,17 @@ std::vector<int> greedyCut(const CutGraph& graph)
         side[v] = placed[0] > placed[1] ? 1 : 0;
     }
     return side;
+}
+
+// Whether the reduction of query (every node free, no merges) takes away at
+// least shellShare of graph's nodes.
+bool inShell(const CutGraph& graph, const Query& query)
+{
+    Contraction contraction;
+    contraction.build(graph, query);
+    Reduction reduction;
+    reduction.reduce(contraction, false);
+    return graph.n - reduction.nodes() >= shellShare * graph.n;
 }
 
 }  // namespace
@@ -265,16 +304,20 @@ void Solver::limit(SearchControl& control, std::chrono::milliseconds limit) cons
 
 Outcome Solver::runIn(tbb::task_arena& arena, Engine& engine, const Query& query, Incumbent& best,
     std::chrono::milliseconds limit, Interrupt* interrupt, std::chrono::milliseconds hold,
-    Clock::time_point unbranchedUntil, double doneGap, bool forecastGivesUp)
+    Clock::time_point unbranchedUntil, double doneGap, bool forecastGivesUp, double farGap)
 {
     SearchControl control(&progress_);
     Interrupt::Guard attached(interrupt, control);
     Interrupt::Guard outside(options_.interrupt, control);
     this->limit(control, limit);
+    // The looks judge a root by its bound so far.
+    control.wantRootSoFar();
     if (hold.count() > 0 && doneGap > 0) {
         const Clock::time_point until =
             std::min(timed_ ? deadline_ : Clock::time_point::max(), Clock::now() + limit + hold);
-        control.holdForRoot(doneGap, doneGap, &best, until, until);
+        control.holdForRoot(std::max(doneGap, semidefiniteHoldGapPerNode * graph_.n), doneGap, &best, until, until);
+        if (farGap > 0)
+            control.giveUpOnRoot(farGap, &best, Clock::now() + semidefiniteFarAfter);
     } else if (hold.count() > 0) {
         const Clock::time_point until = timed_ ? deadline_ : Clock::time_point::max();
         control.holdForRoot(graph_.n >= largeGraph ? rootHoldGap * graph_.n : 0, EngineRace::tightGap, &best,
@@ -366,6 +409,7 @@ Engine& Solver::solveSize()
     };
     if (graph_.n < largeGraph && look(combinatorial(), firstLook, std::chrono::milliseconds(0), true))
         return combinatorial();
+    openingForecast_ = graph_.n < largeGraph ? lastForecast_ : std::nan("");
     if (look(cycle(), cycleLook, cycleHold))
         return cycle();
     // A root bounded within EngineRace::tightGap by the end of the look goes
@@ -400,32 +444,48 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
 {
     settled = &combinatorial();
     auto time = headStart - firstLook;
+    const bool shell = SdpEngine::fits(graph_) && inShell(graph_, query);
     if (threads_ == 1 && SdpEngine::fits(graph_)) {
-        if (runIn(arenas_.one(), combinatorial(), query, best_, semidefiniteLookAfter, nullptr) == Outcome::Proved)
-            return true;
-        if (stopped_)
-            return false;
-        time -= semidefiniteLookAfter;
+        if (!shell) {
+            if (runIn(arenas_.one(), combinatorial(), query, best_, semidefiniteLookAfter, nullptr) == Outcome::Proved)
+                return true;
+            if (stopped_)
+                return false;
+            time -= semidefiniteLookAfter;
+        }
         // Where its forecast says it is about to end, it goes on first, until
         // that forecast says it cannot end within closeLook.
-        if (lastForecast_ <= closeForecast) {
+        double forecast = shell ? openingForecast_ : lastForecast_;
+        if (forecast <= closeForecast) {
             if (runIn(arenas_.one(), combinatorial(), query, best_, closeLook, nullptr, std::chrono::milliseconds(0),
                     Clock::time_point(), 0, true) == Outcome::Proved)
                 return true;
             if (stopped_)
                 return false;
+            forecast = lastForecast_;
         }
         if (runIn(arenas_.one(), semidefinite(), query, best_, semidefiniteLook, nullptr, semidefiniteHold,
-                Clock::now() + semidefiniteLook + semidefiniteRootHold, semidefiniteHoldGap) == Outcome::Proved) {
+                Clock::now() + semidefiniteLook + semidefiniteRootHold, semidefiniteHoldGap, false,
+                semidefiniteFarGap * graph_.n) == Outcome::Proved) {
             settled = &semidefinite();
             return true;
         }
         if (stopped_)
             return false;
         semidefinite_->resumeRoot();
+        // Nor does the colouring search take the rest of the head start
+        // where its forecast says it cannot end within it: the race weighs
+        // it beside the others (m70_d10, m100_d6: 60 to 75 ms before its new
+        // search had forecast as much).
+        if (forecast > std::chrono::duration<double>(time).count())
+            return false;
     }
+    // On one thread the rest of the head start ends where the colouring
+    // search's own forecast says it cannot end within it: the race then
+    // weighs it beside the others.
     if (threads_ == 1 || !SdpEngine::fits(graph_))
-        return runIn(arenas_.one(), combinatorial(), query, best_, time, nullptr) == Outcome::Proved;
+        return runIn(arenas_.one(), combinatorial(), query, best_, time, nullptr, std::chrono::milliseconds(0),
+                   Clock::time_point(), 0, threads_ == 1) == Outcome::Proved;
     // A cut of its own, which starts from the colouring search's: the
     // colouring search then prunes, and ends on its cut, as it does on one
     // thread, and so does the flag phase after it.
@@ -440,11 +500,12 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
     std::condition_variable changed;
     bool over = false;   // under mutex: the colouring search has ended
     bool ended = false;  // under mutex: the semidefinite search has ended or never started
+    Interrupt proof;     // the semidefinite search has proved the size of a shell's core
     std::thread root([&] {
         bool start = false;
         {
             std::unique_lock<std::mutex> lock(mutex);
-            start = !changed.wait_for(lock, besideAfter, [&] { return over; });
+            start = !changed.wait_for(lock, shell ? std::chrono::milliseconds(0) : besideAfter, [&] { return over; });
         }
         // The colouring search's cut so far: the root's goal, which ends
         // it sooner.
@@ -454,11 +515,13 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
             beside.offer(value, side.data());
         if (start)
             proved = arenas_.beside().execute([&] { return sdp.search(query, beside, control); }) == Outcome::Proved;
+        if (proved && shell)
+            proof.stop();
         std::lock_guard<std::mutex> lock(mutex);
         ended = true;
         changed.notify_all();
     });
-    const bool alone = runIn(arenas_.one(), combinatorial(), query, best_, time, nullptr) == Outcome::Proved;
+    const bool alone = runIn(arenas_.one(), combinatorial(), query, best_, time, &proof) == Outcome::Proved;
     {
         std::lock_guard<std::mutex> lock(mutex);
         over = true;
@@ -471,7 +534,7 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
     // semidefinite search's cut, which the colouring search's joins.
     bool cycled = false;  // the cycle search proved the size meanwhile
     std::unique_lock<std::mutex> lock(mutex);
-    if (!alone && !ended && std::isnan(control.root()) && !expired()) {
+    if (!alone && !ended && !control.rootDone() && !expired()) {
         std::vector<int> side;
         const int value = best_.snapshot(side);
         if (value >= 0)
@@ -488,7 +551,7 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
         });
         lock.lock();
         const Clock::time_point until = Clock::now() + rootWait;
-        while (!ended && !looked && std::isnan(control.root()) && !expired() && Clock::now() < until)
+        while (!ended && !looked && !control.rootDone() && !expired() && Clock::now() < until)
             changed.wait_for(lock, rootPoll);
         lock.unlock();
         wake.stop();

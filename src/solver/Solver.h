@@ -167,8 +167,10 @@ private:
     // hold more while the root it is bounding is close to best, sooner
     // where it is far above it (SearchControl::holdForRoot, giveUpOnRoot);
     // with a positive doneGap instead only this: past limit for up to hold
-    // more while its root, bounded to the end, is within doneGap of best;
-    // past limit up to unbranchedUntil while it has not branched
+    // more while its root, bounded so far, is within doneGap of best, and
+    // with a positive farGap too, sooner where that root is still more than
+    // farGap above best once the look has gone on a while; past limit up
+    // to unbranchedUntil while it has not branched
     // (SearchControl::holdUnbranched); with forecastGivesUp, sooner once
     // its forecast says it cannot end within limit
     // (SearchControl::giveUpOnForecast).
@@ -176,7 +178,7 @@ private:
         std::chrono::milliseconds limit, Interrupt* interrupt,
         std::chrono::milliseconds hold = std::chrono::milliseconds(0),
         Clock::time_point unbranchedUntil = Clock::time_point(), double doneGap = 0,
-        bool forecastGivesUp = false);
+        bool forecastGivesUp = false, double farGap = 0);
 
     CutGraph graph_;
     SolverOptions options_;
@@ -193,6 +195,7 @@ private:
     Arenas& arenas_;                     // made once per run, lent to the blocks
     bool startInline_ = true;            // the next search starts on the calling thread alone
     double lastForecast_ = 0;            // the seconds the last runIn() search forecast it still needed; NaN: none
+    double openingForecast_ = 0;         // the same after the size's first colouring look; NaN: none
     bool sizeOnly_ = false;              // a block of a run for sides: its size and one largest cut
     int decisions_ = 0;                  // decisions an engine searched
     SignedGraph nearbyProblem_;          // nearby(): the query's problem
