@@ -100,18 +100,10 @@ TEST(RelaxationBounds, NeverBelowTheOptimum)
 TEST(RelaxationBounds, BoundsSoFarNeverBelowTheOptimum)
 {
     std::mt19937 rng(5150);
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    std::uniform_int_distribution<int> weight(-4, 5);
     const double constant = 7;
     for (int round = 0; round < 24; round++) {
         const int n = 5 + round % 12;  // up to 16 nodes
-        const bool weighted = round % 3 == 2;
-        std::vector<double> w(static_cast<std::size_t>(n) * n, 0.0);
-        const double density = 0.2 + 0.7 * unit(rng);
-        for (int i = 0; i < n; i++)
-            for (int j = i + 1; j < n; j++)
-                if (unit(rng) < density)
-                    w[i * n + j] = w[j * n + i] = weighted ? weight(rng) : 1;
+        const std::vector<double> w = randomWeights(rng, n, round % 3 == 2);
         const double optimum = bruteForceWeightedCut(n, w);
         for (const std::string solver : {"quasi-Newton", "bundle", "ADMM"}) {
             SemidefiniteBound quasiNewton(n);
