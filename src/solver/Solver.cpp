@@ -139,7 +139,8 @@ const double semidefiniteHoldGap = 10;
 // of the mixed graphs of 70 and 100 nodes and degree 6 to 20 are 0.14 to
 // 0.16 a node above it at the end of the look, done 0.1 to 0.2 s later
 // within 1.3 (m100_d6 and m70_d20 proved there), where the race bounded
-// them again on a shared thread.
+// them again on a shared thread. Not on larger graphs, whose roots take
+// seconds (m150_d6, 0.21 a node above the cut after the look).
 const double semidefiniteHoldGapPerNode = 0.2;
 // A block whose reduction for the semidefinite search (leaves and chains
 // go, as the size's root reduces them) takes away at least this share of
@@ -152,14 +153,6 @@ const double semidefiniteHoldGapPerNode = 0.2;
 // threads the semidefinite search starts beside the colouring search at
 // once there, and its proof ends the head start.
 const double shellShare = 0.125;
-// The semidefinite look stops from semidefiniteFarAfter on while the root
-// it is still bounding is more than semidefiniteFarGap a node above the
-// best cut: a root that far off is not done within the look (sparse6_150:
-// 0.9 a node 20 ms in, done at 0.19 a node after 0.1 s; the graphs the
-// look settles 0.02 to 0.1 a node by 30 ms, those it leaves to the race
-// with their roots done 0.2 to 0.25 a node by 40 ms).
-const auto semidefiniteFarAfter = std::chrono::milliseconds(30);
-const double semidefiniteFarGap = 0.5;
 // Past the head start the semidefinite search's root goes on alone up to
 // this long while it is not done, so that the race starts from a root that
 // is: on 3 threads the race took g05_60.9 in 5.2 to 7.2 s after a root
@@ -304,7 +297,7 @@ void Solver::limit(SearchControl& control, std::chrono::milliseconds limit) cons
 
 Outcome Solver::runIn(tbb::task_arena& arena, Engine& engine, const Query& query, Incumbent& best,
     std::chrono::milliseconds limit, Interrupt* interrupt, std::chrono::milliseconds hold,
-    Clock::time_point unbranchedUntil, double doneGap, bool forecastGivesUp, double farGap)
+    Clock::time_point unbranchedUntil, double doneGap, bool forecastGivesUp)
 {
     SearchControl control(&progress_);
     Interrupt::Guard attached(interrupt, control);
@@ -315,9 +308,8 @@ Outcome Solver::runIn(tbb::task_arena& arena, Engine& engine, const Query& query
     if (hold.count() > 0 && doneGap > 0) {
         const Clock::time_point until =
             std::min(timed_ ? deadline_ : Clock::time_point::max(), Clock::now() + limit + hold);
-        control.holdForRoot(std::max(doneGap, semidefiniteHoldGapPerNode * graph_.n), doneGap, &best, until, until);
-        if (farGap > 0)
-            control.giveUpOnRoot(farGap, &best, Clock::now() + semidefiniteFarAfter);
+        const double partialGap = graph_.n <= largeGraph ? semidefiniteHoldGapPerNode * graph_.n : 0.0;
+        control.holdForRoot(std::max(doneGap, partialGap), doneGap, &best, until, until);
     } else if (hold.count() > 0) {
         const Clock::time_point until = timed_ ? deadline_ : Clock::time_point::max();
         control.holdForRoot(graph_.n >= largeGraph ? rootHoldGap * graph_.n : 0, EngineRace::tightGap, &best,
@@ -465,8 +457,7 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
             forecast = lastForecast_;
         }
         if (runIn(arenas_.one(), semidefinite(), query, best_, semidefiniteLook, nullptr, semidefiniteHold,
-                Clock::now() + semidefiniteLook + semidefiniteRootHold, semidefiniteHoldGap, false,
-                semidefiniteFarGap * graph_.n) == Outcome::Proved) {
+                Clock::now() + semidefiniteLook + semidefiniteRootHold, semidefiniteHoldGap) == Outcome::Proved) {
             settled = &semidefinite();
             return true;
         }
@@ -476,8 +467,10 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
         // Nor does the colouring search take the rest of the head start
         // where its forecast says it cannot end within it: the race weighs
         // it beside the others (m70_d10, m100_d6: 60 to 75 ms before its new
-        // search had forecast as much).
-        if (forecast > std::chrono::duration<double>(time).count())
+        // search had forecast as much). Not on larger graphs, whose races
+        // take seconds and went otherwise (m150_d6: the size in 11 to 24 s
+        // so, 10.9 and 11.5 s without).
+        if (graph_.n <= largeGraph && forecast > std::chrono::duration<double>(time).count())
             return false;
     }
     // On one thread the rest of the head start ends where the colouring

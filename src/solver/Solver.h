@@ -167,9 +167,9 @@ private:
     // hold more while the root it is bounding is close to best, sooner
     // where it is far above it (SearchControl::holdForRoot, giveUpOnRoot);
     // with a positive doneGap instead only this: past limit for up to hold
-    // more while its root, bounded so far, is within doneGap of best, and
-    // with a positive farGap too, sooner where that root is still more than
-    // farGap above best once the look has gone on a while; past limit up
+    // more while its root, bounded so far, is within doneGap of best (a
+    // root still being bounded, on graphs of up to largeGraph nodes, within
+    // semidefiniteHoldGapPerNode a node if that is more); past limit up
     // to unbranchedUntil while it has not branched
     // (SearchControl::holdUnbranched); with forecastGivesUp, sooner once
     // its forecast says it cannot end within limit
@@ -178,7 +178,7 @@ private:
         std::chrono::milliseconds limit, Interrupt* interrupt,
         std::chrono::milliseconds hold = std::chrono::milliseconds(0),
         Clock::time_point unbranchedUntil = Clock::time_point(), double doneGap = 0,
-        bool forecastGivesUp = false, double farGap = 0);
+        bool forecastGivesUp = false);
 
     CutGraph graph_;
     SolverOptions options_;
