@@ -132,16 +132,19 @@ const auto semidefiniteLook = std::chrono::milliseconds(60);
 // m70_d20 0.87 -> 0.78 s (single runs on a loaded machine; the gaps of
 // 1.5, 3.5 and 10 did not differ beyond their noise).
 const auto semidefiniteRootHold = std::chrono::milliseconds(30);
-const auto semidefiniteHold = std::chrono::milliseconds(300);
+const auto semidefiniteHold = std::chrono::milliseconds(200);
 const double semidefiniteHoldGap = 10;
-// A root still being bounded is held as long while it is within the
-// larger of semidefiniteHoldGap and this much a node of the cut: the roots
+// On graphs of up to largeGraph nodes the hold lasts up to
+// semidefinitePartialHold, and a root still being bounded is held while it
+// is within the larger of semidefiniteHoldGap and this much a node of the
+// cut: the roots
 // of the mixed graphs of 70 and 100 nodes and degree 6 to 20 are 0.14 to
 // 0.16 a node above it at the end of the look, done 0.1 to 0.2 s later
 // within 1.3 (m100_d6 and m70_d20 proved there), where the race bounded
 // them again on a shared thread. Not on larger graphs, whose roots take
 // seconds (m150_d6, 0.21 a node above the cut after the look).
 const double semidefiniteHoldGapPerNode = 0.2;
+const auto semidefinitePartialHold = std::chrono::milliseconds(300);
 // A block whose reduction for the semidefinite search (leaves and chains
 // go, as the size's root reduces them) takes away at least this share of
 // its nodes is a dense core in a sparse shell: the colouring search pays
@@ -456,7 +459,8 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
                 return false;
             forecast = lastForecast_;
         }
-        if (runIn(arenas_.one(), semidefinite(), query, best_, semidefiniteLook, nullptr, semidefiniteHold,
+        const auto hold = graph_.n <= largeGraph ? semidefinitePartialHold : semidefiniteHold;
+        if (runIn(arenas_.one(), semidefinite(), query, best_, semidefiniteLook, nullptr, hold,
                 Clock::now() + semidefiniteLook + semidefiniteRootHold, semidefiniteHoldGap) == Outcome::Proved) {
             settled = &semidefinite();
             return true;
@@ -465,20 +469,18 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
             return false;
         semidefinite_->resumeRoot();
         // Nor does the colouring search take the rest of the head start
-        // where its forecast says it cannot end within it: the race weighs
-        // it beside the others (m70_d10, m100_d6: 60 to 75 ms before its new
+        // where its forecast says it cannot end within it, and it ends
+        // where its new search's forecast says so: the race weighs it
+        // beside the others (m70_d10, m100_d6: 60 to 75 ms before its new
         // search had forecast as much). Not on larger graphs, whose races
         // take seconds and went otherwise (m150_d6: the size in 11 to 24 s
         // so, 10.9 and 11.5 s without).
         if (graph_.n <= largeGraph && forecast > std::chrono::duration<double>(time).count())
             return false;
     }
-    // On one thread the rest of the head start ends where the colouring
-    // search's own forecast says it cannot end within it: the race then
-    // weighs it beside the others.
     if (threads_ == 1 || !SdpEngine::fits(graph_))
         return runIn(arenas_.one(), combinatorial(), query, best_, time, nullptr, std::chrono::milliseconds(0),
-                   Clock::time_point(), 0, threads_ == 1) == Outcome::Proved;
+                   Clock::time_point(), 0, threads_ == 1 && graph_.n <= largeGraph) == Outcome::Proved;
     // A cut of its own, which starts from the colouring search's: the
     // colouring search then prunes, and ends on its cut, as it does on one
     // thread, and so does the flag phase after it.

@@ -160,11 +160,11 @@ public:
     // solver's value plus constant: from now until rootBoundingOver(), each
     // bound so far that the solver passes to bounded() is reported as the
     // root's bound so far (rootBounded(.., false)), the least of them, so
-    // that a look or the race can judge the root before it is done.
-    // Only a control that wants these reports (wantRootSoFar()) gets them:
-    // the race's referee weighs a root by 2^gap, which a semidefinite root
-    // far above the cut, still falling, would starve of turns (sparse6_150:
-    // 6.1 s against 9.1 s, where the cycle search then won).
+    // that a look can judge the root before it is done. Only a control that
+    // wants these reports (wantRootSoFar()) gets them: the race's referee
+    // weighs a root by 2^gap, which a semidefinite root far above the cut,
+    // still falling, would starve of turns (sparse6_150: 6.1 s against
+    // 9.1 s, where the cycle search then won).
     void rootBoundingStarts(double constant)
     {
         rootConstant_ = constant;
