@@ -1,6 +1,7 @@
 #include "GraphEdges.h"
 #include "TestSupport.h"
 #include "core/Contraction.h"
+#include "core/Exactness.h"
 #include "core/CutGraph.h"
 #include "core/Reduction.h"
 #include "engines/colouring/ColouringEngine.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <vector>
@@ -86,6 +88,45 @@ TEST_F(Engines, MatchBruteForceWithGroups)
                 ASSERT_EQ(ask(*engine, beyond, best, threads), Outcome::Proved);
                 EXPECT_FALSE(best.found());
                 EXPECT_EQ(best.value(), expected);
+            }
+    }
+}
+
+// The semidefinite search reports the size's root bound while it bounds it
+// (SearchControl::wantRootSoFar), its reduction's constant added: stopped
+// at its first step, at a deadline already past, and let run, the bound it
+// reports is never below the largest cut (by brute force), with each node
+// solver, on random graphs and on graphs made for the reductions (whose
+// root has a constant of its own), below and from admmRootFrom nodes.
+TEST_F(Engines, SemidefiniteRootBoundSoFarIsValid)
+{
+    std::mt19937 rng(6061);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int round = 0; round < (sanitized ? 4 : 12); round++) {
+        const int n = 12 + round % 7;
+        CutGraph g = round % 3 == 2 ? reducibleGraph(rng, n, round % 2 == 1, n - 5, 0.4 + 0.5 * unit(rng))
+                                    : (useGraph(randomGraph(rng, n, 0.3 + 0.6 * unit(rng), 0.0)), edgesOf(*graph));
+        std::vector<int> group(n), parity(n, 0);
+        for (int v = 0; v < n; v++)
+            group[v] = v;
+        const int expected = bruteForceCut(g, group.data(), parity.data(), n);
+        const Query all {group.data(), parity.data(), n, INT_MAX};
+        for (SdpEngine::NodeSolver solver : {SdpEngine::NodeSolver::QuasiNewton, SdpEngine::NodeSolver::Bundle})
+            for (bool stopped : {true, false}) {
+                SCOPED_TRACE(testing::Message()
+                    << "round " << round << " solver " << static_cast<int>(solver) << " stopped " << stopped);
+                SdpEngine engine(g, solver);
+                Incumbent best(n);
+                best.reset(-1);
+                SearchControl control;
+                control.wantRootSoFar();
+                if (stopped)
+                    control.stopAt(std::chrono::steady_clock::now() - std::chrono::milliseconds(1));
+                tbb::task_arena arena(1);
+                arena.execute([&] { return engine.search(all, best, control); });
+                if (std::isnan(control.root()))
+                    continue;  // reduced to nothing: no root to bound
+                EXPECT_GE(exactness::floorBound(control.root()), expected);
             }
     }
 }

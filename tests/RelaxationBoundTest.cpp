@@ -1,15 +1,19 @@
 #include "TestSupport.h"
+#include "core/Exactness.h"
 #include "engines/colouring/SpectralBound.h"
+#include "engines/semidefinite/Admm.h"
 #include "engines/semidefinite/BundleBound.h"
 #include "engines/semidefinite/HypermetricSeparation.h"
 #include "engines/semidefinite/InteriorPoint.h"
 #include "engines/semidefinite/SemidefiniteBound.h"
+#include "parallel/SearchControl.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -82,6 +86,54 @@ TEST(RelaxationBounds, NeverBelowTheOptimum)
             const std::vector<double> values = boundsWith(solver, n, w, optimum - 50, budgets);
             for (std::size_t b = 0; b < budgets.size(); b++)
                 EXPECT_GE(values[b], optimum - 1e-6) << solver << " round " << round << " evaluations " << budgets[b];
+        }
+    }
+}
+
+// While the size's root is being bounded each solver step reports its
+// bound so far through the control (SearchControl::bounded), which keeps
+// the least with the root's constant added: every such report is a valid
+// bound, never below the optimum plus the constant, and never below what
+// the call returns; a control that did not ask for the reports gets none.
+// Each solver (the node solvers and ADMM) cold, then warm with growing
+// budgets, aimed far below the optimum, on plain and signed weights.
+TEST(RelaxationBounds, BoundsSoFarNeverBelowTheOptimum)
+{
+    std::mt19937 rng(5150);
+    const double constant = 7;
+    for (int round = 0; round < 24; round++) {
+        const int n = 5 + round % 12;  // up to 16 nodes
+        const std::vector<double> w = randomWeights(rng, n, round % 3 == 2);
+        const double optimum = bruteForceWeightedCut(n, w);
+        for (const std::string solver : {"quasi-Newton", "bundle", "ADMM"}) {
+            SemidefiniteBound quasiNewton(n);
+            BundleBound bundle(n);
+            Admm admm(n);
+            NodeBound* node = solver == "ADMM" ? nullptr : solver == "bundle" ? static_cast<NodeBound*>(&bundle) : &quasiNewton;
+            double* weights = node ? node->weights() : admm.weights();
+            const int stride = node ? node->stride() : admm.stride();
+            for (int i = 0; i < n; i++)
+                for (int j = 0; j < n; j++)
+                    weights[i * stride + j] = w[i * n + j];
+            SemidefiniteBound::State state;
+            Admm::State admmState;
+            for (int budget : {5, 50, 400}) {
+                SCOPED_TRACE(testing::Message() << solver << " round " << round << " evaluations " << budget);
+                SearchControl asked, unasked;
+                asked.wantRootSoFar();
+                asked.rootBoundingStarts(constant);
+                unasked.rootBoundingStarts(constant);
+                double value = 0;
+                for (SearchControl* control : {&asked, &unasked})
+                    value = node ? node->bound(n, state, optimum - 50, budget, control)
+                                 : admm.bound(n, admmState, optimum - 50, budget, control);
+                ASSERT_FALSE(std::isnan(asked.root()));
+                EXPECT_FALSE(asked.rootDone());
+                EXPECT_GE(asked.root(), constant + optimum - 1e-6);
+                EXPECT_GE(exactness::floorBound(asked.root()), static_cast<long long>(constant + optimum));
+                EXPECT_TRUE(std::isnan(unasked.root()));
+                EXPECT_GE(value, optimum - 1e-6);
+            }
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "parallel/SearchControl.h"
+#include "core/Incumbent.h"
 #include "parallel/TaskTree.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -80,6 +82,57 @@ TEST(SearchControl, BeforeItsDeadlineASearchGivesUpOnItsForecast)
         if (!std::isnan(c.forecast))
             control.forecast(c.forecast);
         EXPECT_EQ(control.checkpoint(), c.stopsAtCheckpoint) << c.name;
+    }
+}
+
+// A bound solver's bounds so far (SearchControl::bounded) become the root's
+// report, the engine's constant added, the least of them, only for a
+// control that asked for them and only while the engine bounds the root;
+// past its deadline, a look held for a root within its gap of the best cut
+// (holdForRoot) goes on while the root so far is that close, and stops
+// once it is not.
+TEST(SearchControl, BoundsSoFarReportTheRootWhileItIsBounded)
+{
+    struct Case {
+        const char* name;
+        bool asked;                  // wantRootSoFar()
+        bool started;                // rootBoundingStarts(5) before the bounds
+        std::vector<double> bounds;  // passed to bounded(), before the constant
+        bool overBeforeLast;         // rootBoundingOver() before the last bound
+        double root;                 // expected root(), NaN: none reported
+        bool held;                   // expected past the deadline, held within 10 of a cut of 100
+    };
+    const double none = std::nan("");
+    const Case cases[] = {
+        {"asked: the least, constant added", true, true, {110, 99, 112}, false, 104, true},
+        {"asked, far above the cut", true, true, {120, 130}, false, 125, false},
+        {"not asked", false, true, {99}, false, none, false},
+        {"no root under way", true, false, {99}, false, none, false},
+        {"the root is over", true, true, {110, 90}, true, 115, false},
+    };
+    for (const Case& c : cases) {
+        Incumbent best(1);
+        best.reset(100);
+        SearchControl control;
+        const auto now = std::chrono::steady_clock::now();
+        control.stopAt(now - std::chrono::milliseconds(1));
+        control.holdForRoot(10, 10, &best, now + std::chrono::hours(1), now + std::chrono::hours(1));
+        if (c.asked)
+            control.wantRootSoFar();
+        if (c.started)
+            control.rootBoundingStarts(5);
+        for (std::size_t k = 0; k < c.bounds.size(); k++) {
+            if (c.overBeforeLast && k + 1 == c.bounds.size())
+                control.rootBoundingOver();
+            control.bounded(c.bounds[k]);
+        }
+        if (std::isnan(c.root)) {
+            EXPECT_TRUE(std::isnan(control.root())) << c.name;
+        } else {
+            EXPECT_EQ(control.root(), c.root) << c.name;
+            EXPECT_FALSE(control.rootDone()) << c.name;
+        }
+        EXPECT_EQ(control.checkpoint(), !c.held) << c.name;
     }
 }
 

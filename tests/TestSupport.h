@@ -81,6 +81,21 @@ inline std::string randomGraph(std::mt19937& rng, int n, double density, double 
     return matrixText(n, edges);
 }
 
+// Random weights, n x n, symmetric with a zero diagonal, at a density of
+// 0.2 to 0.9: each 1, or with weighted -4 to 5.
+inline std::vector<double> randomWeights(std::mt19937& rng, int n, bool weighted)
+{
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::uniform_int_distribution<int> weight(-4, 5);
+    std::vector<double> w(static_cast<std::size_t>(n) * n, 0.0);
+    const double density = 0.2 + 0.7 * unit(rng);
+    for (int i = 0; i < n; i++)
+        for (int j = i + 1; j < n; j++)
+            if (unit(rng) < density)
+                w[i * n + j] = w[j * n + i] = weighted ? weight(rng) : 1;
+    return w;
+}
+
 // A small graph made for the reductions to find work: a random core (of
 // core nodes, each pair an edge at the given odds, so that a dense one
 // outlives the reductions), then nodes added one at a time as a node

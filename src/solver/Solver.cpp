@@ -3,8 +3,10 @@
 #include "FlagSpeculation.h"
 #include "cluster/Cluster.h"
 #include "core/Blocks.h"
+#include "core/Contraction.h"
 #include "core/FreeFlip.h"
 #include "core/ParityGroups.h"
+#include "core/Reduction.h"
 #include "engines/EngineRace.h"
 #include "engines/colouring/ColouringEngine.h"
 #include "engines/cycle/CycleEngine.h"
@@ -133,6 +135,28 @@ const auto semidefiniteLook = std::chrono::milliseconds(60);
 const auto semidefiniteRootHold = std::chrono::milliseconds(30);
 const auto semidefiniteHold = std::chrono::milliseconds(200);
 const double semidefiniteHoldGap = 10;
+// On graphs of up to largeGraph nodes the hold lasts up to
+// semidefinitePartialHold, and a root still being bounded is held while it
+// is within the larger of semidefiniteHoldGap and this much a node of the
+// cut: the roots
+// of the mixed graphs of 70 and 100 nodes and degree 6 to 20 are 0.14 to
+// 0.16 a node above it at the end of the look, done 0.1 to 0.2 s later
+// within 1.3 (m100_d6 and m70_d20 proved there), where the race bounded
+// them again on a shared thread. Not on larger graphs, whose roots take
+// seconds (m150_d6, 0.21 a node above the cut after the look).
+const double semidefiniteHoldGapPerNode = 0.2;
+const auto semidefinitePartialHold = std::chrono::milliseconds(300);
+// A block whose reduction for the semidefinite search (leaves and chains
+// go, as the size's root reduces them) takes away at least this share of
+// its nodes is a dense core in a sparse shell: the colouring search pays
+// for the shell on every branch, the semidefinite search bounds the core
+// alone, and its look comes at once, before the colouring search's (one
+// thread: the co-appearance network's block of 54 nodes keeps 45, the
+// cores of 80 to 150 nodes 60 to 72 in a hundred, each of the random and
+// mixed graphs of degree 6 or more 94 or more in a hundred). With more
+// threads the semidefinite search starts beside the colouring search at
+// once there, and its proof ends the head start.
+const double shellShare = 0.125;
 // Past the head start the semidefinite search's root goes on alone up to
 // this long while it is not done, so that the race starts from a root that
 // is: on 3 threads the race took g05_60.9 in 5.2 to 7.2 s after a root
@@ -172,6 +196,17 @@ std::vector<int> greedyCut(const CutGraph& graph)
         side[v] = placed[0] > placed[1] ? 1 : 0;
     }
     return side;
+}
+
+// Whether the reduction of query (every node free, no merges) takes away at
+// least shellShare of graph's nodes.
+bool inShell(const CutGraph& graph, const Query& query)
+{
+    Contraction contraction;
+    contraction.build(graph, query);
+    Reduction reduction;
+    reduction.reduce(contraction, false);
+    return graph.n - reduction.nodes() >= shellShare * graph.n;
 }
 
 }  // namespace
@@ -263,10 +298,13 @@ Outcome Solver::runIn(tbb::task_arena& arena, Engine& engine, const Query& query
     Interrupt::Guard attached(interrupt, control);
     Interrupt::Guard outside(options_.interrupt, control);
     this->limit(control, limit);
+    // The looks judge a root by its bound so far.
+    control.wantRootSoFar();
     if (hold.count() > 0 && doneGap > 0) {
         const Clock::time_point until =
             std::min(timed_ ? deadline_ : Clock::time_point::max(), Clock::now() + limit + hold);
-        control.holdForRoot(doneGap, doneGap, &best, until, until);
+        const double partialGap = graph_.n <= largeGraph ? semidefiniteHoldGapPerNode * graph_.n : 0.0;
+        control.holdForRoot(std::max(doneGap, partialGap), doneGap, &best, until, until);
     } else if (hold.count() > 0) {
         const Clock::time_point until = timed_ ? deadline_ : Clock::time_point::max();
         control.holdForRoot(graph_.n >= largeGraph ? rootHoldGap * graph_.n : 0, EngineRace::tightGap, &best,
@@ -358,6 +396,7 @@ Engine& Solver::solveSize()
     };
     if (graph_.n < largeGraph && look(combinatorial(), firstLook, std::chrono::milliseconds(0), true))
         return combinatorial();
+    openingForecast_ = graph_.n < largeGraph ? lastForecast_ : std::nan("");
     if (look(cycle(), cycleLook, cycleHold))
         return cycle();
     // A root bounded within EngineRace::tightGap by the end of the look goes
@@ -392,22 +431,28 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
 {
     settled = &combinatorial();
     auto time = headStart - firstLook;
+    const bool shell = SdpEngine::fits(graph_) && inShell(graph_, query);
     if (threads_ == 1 && SdpEngine::fits(graph_)) {
-        if (runIn(arenas_.one(), combinatorial(), query, best_, semidefiniteLookAfter, nullptr) == Outcome::Proved)
-            return true;
-        if (stopped_)
-            return false;
-        time -= semidefiniteLookAfter;
+        if (!shell) {
+            if (runIn(arenas_.one(), combinatorial(), query, best_, semidefiniteLookAfter, nullptr) == Outcome::Proved)
+                return true;
+            if (stopped_)
+                return false;
+            time -= semidefiniteLookAfter;
+        }
         // Where its forecast says it is about to end, it goes on first, until
         // that forecast says it cannot end within closeLook.
-        if (lastForecast_ <= closeForecast) {
+        double forecast = shell ? openingForecast_ : lastForecast_;
+        if (forecast <= closeForecast) {
             if (runIn(arenas_.one(), combinatorial(), query, best_, closeLook, nullptr, std::chrono::milliseconds(0),
                     Clock::time_point(), 0, true) == Outcome::Proved)
                 return true;
             if (stopped_)
                 return false;
+            forecast = lastForecast_;
         }
-        if (runIn(arenas_.one(), semidefinite(), query, best_, semidefiniteLook, nullptr, semidefiniteHold,
+        const auto hold = graph_.n <= largeGraph ? semidefinitePartialHold : semidefiniteHold;
+        if (runIn(arenas_.one(), semidefinite(), query, best_, semidefiniteLook, nullptr, hold,
                 Clock::now() + semidefiniteLook + semidefiniteRootHold, semidefiniteHoldGap) == Outcome::Proved) {
             settled = &semidefinite();
             return true;
@@ -415,9 +460,19 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
         if (stopped_)
             return false;
         semidefinite_->resumeRoot();
+        // Nor does the colouring search take the rest of the head start
+        // where its forecast says it cannot end within it, and it ends
+        // where its new search's forecast says so: the race weighs it
+        // beside the others (m70_d10, m100_d6: 60 to 75 ms before its new
+        // search had forecast as much). Not on larger graphs, whose races
+        // take seconds and went otherwise (m150_d6: the size in 11 to 24 s
+        // so, 10.9 and 11.5 s without).
+        if (graph_.n <= largeGraph && forecast > std::chrono::duration<double>(time).count())
+            return false;
     }
     if (threads_ == 1 || !SdpEngine::fits(graph_))
-        return runIn(arenas_.one(), combinatorial(), query, best_, time, nullptr) == Outcome::Proved;
+        return runIn(arenas_.one(), combinatorial(), query, best_, time, nullptr, std::chrono::milliseconds(0),
+                   Clock::time_point(), 0, threads_ == 1 && graph_.n <= largeGraph) == Outcome::Proved;
     // A cut of its own, which starts from the colouring search's: the
     // colouring search then prunes, and ends on its cut, as it does on one
     // thread, and so does the flag phase after it.
@@ -432,11 +487,12 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
     std::condition_variable changed;
     bool over = false;   // under mutex: the colouring search has ended
     bool ended = false;  // under mutex: the semidefinite search has ended or never started
+    Interrupt proof;     // the semidefinite search has proved the size of a shell's core
     std::thread root([&] {
         bool start = false;
         {
             std::unique_lock<std::mutex> lock(mutex);
-            start = !changed.wait_for(lock, besideAfter, [&] { return over; });
+            start = !changed.wait_for(lock, shell ? std::chrono::milliseconds(0) : besideAfter, [&] { return over; });
         }
         // The colouring search's cut so far: the root's goal, which ends
         // it sooner.
@@ -446,11 +502,13 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
             beside.offer(value, side.data());
         if (start)
             proved = arenas_.beside().execute([&] { return sdp.search(query, beside, control); }) == Outcome::Proved;
+        if (proved && shell)
+            proof.stop();
         std::lock_guard<std::mutex> lock(mutex);
         ended = true;
         changed.notify_all();
     });
-    const bool alone = runIn(arenas_.one(), combinatorial(), query, best_, time, nullptr) == Outcome::Proved;
+    const bool alone = runIn(arenas_.one(), combinatorial(), query, best_, time, &proof) == Outcome::Proved;
     {
         std::lock_guard<std::mutex> lock(mutex);
         over = true;
@@ -463,7 +521,7 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
     // semidefinite search's cut, which the colouring search's joins.
     bool cycled = false;  // the cycle search proved the size meanwhile
     std::unique_lock<std::mutex> lock(mutex);
-    if (!alone && !ended && std::isnan(control.root()) && !expired()) {
+    if (!alone && !ended && !control.rootDone() && !expired()) {
         std::vector<int> side;
         const int value = best_.snapshot(side);
         if (value >= 0)
@@ -480,7 +538,7 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
         });
         lock.lock();
         const Clock::time_point until = Clock::now() + rootWait;
-        while (!ended && !looked && std::isnan(control.root()) && !expired() && Clock::now() < until)
+        while (!ended && !looked && !control.rootDone() && !expired() && Clock::now() < until)
             changed.wait_for(lock, rootPoll);
         lock.unlock();
         wake.stop();

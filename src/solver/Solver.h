@@ -173,8 +173,10 @@ private:
     // hold more while the root it is bounding is close to best, sooner
     // where it is far above it (SearchControl::holdForRoot, giveUpOnRoot);
     // with a positive doneGap instead only this: past limit for up to hold
-    // more while its root, bounded to the end, is within doneGap of best;
-    // past limit up to unbranchedUntil while it has not branched
+    // more while its root, bounded so far, is within doneGap of best (a
+    // root still being bounded, on graphs of up to largeGraph nodes, within
+    // semidefiniteHoldGapPerNode a node if that is more); past limit up
+    // to unbranchedUntil while it has not branched
     // (SearchControl::holdUnbranched); with forecastGivesUp, sooner once
     // its forecast says it cannot end within limit
     // (SearchControl::giveUpOnForecast).
@@ -199,6 +201,7 @@ private:
     Arenas& arenas_;                     // made once per run, lent to the blocks
     bool startInline_ = true;            // the next search starts on the calling thread alone
     double lastForecast_ = 0;            // the seconds the last runIn() search forecast it still needed; NaN: none
+    double openingForecast_ = 0;         // the same after the size's first colouring look; NaN: none
     bool sizeOnly_ = false;              // a block of a run for sides: its size and one largest cut
     int decisions_ = 0;                  // decisions an engine searched
     int speculated_ = 0;                 // flag decisions settled ahead of their turn

@@ -156,6 +156,32 @@ public:
         rootDone_.store(done, std::memory_order_relaxed);
         root_.store(bound, std::memory_order_release);
     }
+    // The engine starts bounding such a root, whose bound is its bound
+    // solver's value plus constant: from now until rootBoundingOver(), each
+    // bound so far that the solver passes to bounded() is reported as the
+    // root's bound so far (rootBounded(.., false)), the least of them, so
+    // that a look can judge the root before it is done. Only a control that
+    // wants these reports (wantRootSoFar()) gets them: the race's referee
+    // weighs a root by 2^gap, which a semidefinite root far above the cut,
+    // still falling, would starve of turns (sparse6_150: 6.1 s against
+    // 9.1 s, where the cycle search then won).
+    void rootBoundingStarts(double constant)
+    {
+        rootConstant_ = constant;
+        boundingRoot_ = rootSoFarWanted_;
+        rootSoFar_ = HUGE_VAL;
+    }
+    void wantRootSoFar() { rootSoFarWanted_ = true; }
+    void rootBoundingOver() { boundingRoot_ = false; }
+    // A bound solver's least valid bound so far in its call under way,
+    // before the engine's constant; ignored unless a root is being bounded.
+    void bounded(double value)
+    {
+        if (boundingRoot_ && rootConstant_ + value < rootSoFar_) {
+            rootSoFar_ = rootConstant_ + value;
+            rootBounded(rootSoFar_, false);
+        }
+    }
     // That bound, NaN until the engine has given one.
     double root() const { return root_.load(std::memory_order_acquire); }
     // Whether the last report was of a root whose bounding is over.
@@ -204,6 +230,10 @@ private:
     static constexpr int closedDepth = 62;            // see closed(): the root's share is 2^closedDepth
     std::atomic<unsigned long long> closed_ {0};      // see closed(), in units of 2^-closedDepth
     std::atomic<double> forecast_ {std::nan("")};     // see forecast()
+    bool rootSoFarWanted_ = false;                    // see wantRootSoFar()
+    bool boundingRoot_ = false;                       // see rootBoundingStarts(); the root's thread alone
+    double rootConstant_ = 0;                         // see rootBoundingStarts()
+    double rootSoFar_ = HUGE_VAL;                     // the least bound bounded() has reported, constant included
     std::chrono::steady_clock::time_point made_ = std::chrono::steady_clock::now();  // clock()'s start
     const Incumbent* rootBest_ = nullptr;                     // the cut the root is held against; null: neither rule
     double holdGap_ = 0;                                      // see holdForRoot(): partialGap

@@ -267,6 +267,8 @@ double Admm::bound(int size, State& state, double stopBelow, int maxEvaluations,
             if (extra < HUGE_VAL)
                 best = std::min(best, base + extra);
         }
+        if (control)
+            control->bounded(best);
         if (best < stopBelow || spent || evaluations_ >= stopAt)
             break;
         if (converged || (separate && iteration % admmSeparateEvery == 0)) {

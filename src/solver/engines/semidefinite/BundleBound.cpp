@@ -321,6 +321,8 @@ double BundleBound::bound(int size, State& state, double stopBelow, int maxEvalu
     double lower = 0;
     double centre = evaluate(n, state, state.z.data(), stopBelow, lower);
     double best = centre;
+    if (control)
+        control->bounded(best);
     if (centre == HUGE_VAL)
         centre = lower;
     std::copy(trialX_.begin(), trialX_.begin() + square(n), centreX_.begin());
@@ -350,6 +352,8 @@ double BundleBound::bound(int size, State& state, double stopBelow, int maxEvalu
         gap_ = gapShare * predicted;
         const double value = evaluate(n, state, trial_.data(), stopBelow, lower);
         best = std::min(best, value);
+        if (control)
+            control->bounded(best);
         const double reached = value == HUGE_VAL ? lower : value;
         if (bundleSize_ == bundleCapacity)
             aggregate(n);

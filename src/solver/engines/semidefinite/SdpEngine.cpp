@@ -544,8 +544,12 @@ bool SdpEngine::branch(Worker& w, int depth)
     };
     double value;
     const long long spentBefore = depth == 0 ? spent(w) : 0;
+    // Every bound the root's solvers reach on the way is reported to the
+    // control as the size's root so far.
     if (depth == 0)
         rootBounded_ = true;
+    if (depth == 0 && query_->groups == n_)
+        control_->rootBoundingStarts(constant);
     auto roundRoot = [&]() { return round(w, rootRoundings, rootTabuMovesPerNode); };
     auto boundRoot = [&]() { return w.bound.bound(m, w.states[0], goal(), rootEvaluations, control_); };
     // A flag decision's root, which inherits its multipliers, goes on by
@@ -621,8 +625,10 @@ bool SdpEngine::branch(Worker& w, int depth)
         if (!prunes(value) && round(w, nodeRoundings, nodeTabuMovesPerNode))
             return true;
     }
-    if (depth == 0)
+    if (depth == 0) {
+        control_->rootBoundingOver();
         rootDecompositions_ = spent(w) - spentBefore;
+    }
     if (depth == 0 && everyNodeFree_ && rootBound_ == noBound)
         rootBound_ = constant + value;
     if (depth == 0 && query_->groups == n_)

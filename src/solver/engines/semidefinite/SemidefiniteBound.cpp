@@ -99,6 +99,8 @@ public:
     // gave a valid bound, so the least of them is returned as it stands.
     bool exhausted() override
     {
+        if (control_)
+            control_->bounded(best_);
         interrupted_ = interrupted_ || (control_ && control_->checkpoint());
         return interrupted_ || bound_.evaluations_ >= stopAt_;
     }
