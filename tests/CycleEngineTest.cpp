@@ -159,6 +159,51 @@ TEST_F(CycleEngines, TheNextSearchTakesUpAStoppedRoot)
     EXPECT_GT(branched, 0);
 }
 
+// Searches under ties, as the flag phase asks them, on graphs too large for
+// their root to settle: the nodes near the top of such a search choose their
+// branching by estimating their children's bounds, which leaves the LP to
+// re-solve from where it was. Each search ends at the brute-force optimum
+// of the groups, or, asked for a cut above it, proves none, on one thread
+// and on several; the table's searches branch.
+TEST_F(CycleEngines, SearchUnderTiesBranchesToOptimum)
+{
+    std::mt19937 rng(9090);
+    const struct {
+        int n, groups;
+        double degree;
+    } cases[] = {{24, 20, 8}, {26, 20, 10}, {22, 19, 12}, {28, 20, 6}};
+    long long branched = 0;
+    for (const auto& c : cases)
+        for (int copy = 0; copy < (sanitized ? 1 : 2); copy++) {
+            useGraph(sparseGraph(rng, c.n, c.degree, 0.0));
+            CutGraph g = edgesOf(*graph);
+            // The first nodes lead the groups; each later one joins an
+            // earlier node's group at a random parity.
+            std::vector<int> group(c.n), parity(c.n, 0);
+            for (int v = 0; v < c.n; v++) {
+                const int leader = v < c.groups ? v : static_cast<int>(rng() % v);
+                group[v] = group[leader];
+                parity[v] = leader == v ? 0 : parity[leader] ^ static_cast<int>(rng() & 1);
+                if (leader == v)
+                    group[v] = v;
+            }
+            const int expected = bruteForceCut(g, group.data(), parity.data(), c.groups);
+            for (int stopAt : {INT_MAX, expected + 1})
+                for (int threads : {1, 3}) {
+                    SCOPED_TRACE(testing::Message() << c.n << " nodes in " << c.groups << " groups, copy " << copy
+                                                    << ", stop at " << stopAt << ", threads " << threads);
+                    CycleEngine engine(g);
+                    Incumbent best(c.n);
+                    best.reset(-1);
+                    const Query query {group.data(), parity.data(), c.groups, stopAt};
+                    ASSERT_EQ(ask(engine, query, best, threads), Outcome::Proved);
+                    EXPECT_EQ(best.value(), expected);
+                    branched += engine.visited() > 1;
+                }
+        }
+    EXPECT_GT(branched, 0);
+}
+
 // On planar graphs the cycle relaxation is the cut polytope: the root
 // bound is the optimum. A separation that misses violated cycles leaves
 // the bound above it. The optimum comes from brute force where that runs,

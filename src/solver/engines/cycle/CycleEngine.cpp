@@ -11,24 +11,39 @@ namespace tuning = cycleTuning;
 
 namespace {
 
-// The fractional column of x to branch on, or -1 when x is integral;
-// columnX receives its value and is left as it was at -1. The score is the
-// column's distance from the nearer integer times its ends' degrees in
-// graph: fixing an edge between well-linked groups moves the most of the
-// LP (sparse6_150 17 s by the nearest midpoint alone, 12 s so; reg3_300
-// 7.3 s, 6.2 s; the distance squared, or the lesser degree, or the
-// fractional edges at the ends lay between).
+// Whether an LP value is fractional for branching.
+bool fractional(double x)
+{
+    return x > tuning::branchIntegrality && x < 1 - tuning::branchIntegrality;
+}
+
+// The branching score of column j at x, a fractional value: its distance
+// from the nearer integer times its ends' degrees in graph. Fixing an edge
+// between well-linked groups moves the most of the LP (sparse6_150 17 s by
+// the nearest midpoint alone, 12 s so; reg3_300 7.3 s, 6.2 s; the distance
+// squared, or the lesser degree, or the fractional edges at the ends lay
+// between; the ends' fractional edges, or their sums of distances, in place
+// of the degrees, or the degrees times |weight|, or a branching on an edge
+// of the node with the most fractional edges, no better on sparse6_150,
+// reg4_120 and reg3_300 and slower on reg3_500).
+double branchScore(double x, const SignedGraph& graph, int j)
+{
+    const int a = graph.edges[j].a, b = graph.edges[j].b;
+    const int degrees = graph.start[a + 1] - graph.start[a] + graph.start[b + 1] - graph.start[b];
+    return std::min(x, 1 - x) * degrees;
+}
+
+// The fractional column of x with the best branchScore(), or -1 when x is
+// integral; columnX receives its value and is left as it was at -1.
 int branchColumn(const double* x, const SignedGraph& graph, double& columnX)
 {
     int column = -1;
     double best = 0;
     const int m = static_cast<int>(graph.edges.size());
     for (int j = 0; j < m; j++) {
-        if (x[j] <= tuning::branchIntegrality || x[j] >= 1 - tuning::branchIntegrality)
+        if (!fractional(x[j]))
             continue;
-        const int a = graph.edges[j].a, b = graph.edges[j].b;
-        const int degrees = graph.start[a + 1] - graph.start[a] + graph.start[b + 1] - graph.start[b];
-        const double score = std::min(x[j], 1 - x[j]) * degrees;
+        const double score = branchScore(x[j], graph, j);
         if (column < 0 || score > best) {
             column = j;
             columnX = x[j];
@@ -70,6 +85,7 @@ struct CycleEngine::Worker {
     double upper = Engine::noBound;          // the last LP's bound, its constant included, with lp's reduced costs
     long long visited = 0;                   // search nodes
     long long solves = 0;                    // LP solves
+    std::vector<Candidate> candidates;       // workspace of strongColumn()
 };
 
 CycleEngine::CycleEngine(const CutGraph& graph) : graph_(graph), rootBound_(noBound), lastRootBound_(noBound)
@@ -567,6 +583,8 @@ bool CycleEngine::branch(Worker& w, int depth)
     if (depth == 0 && offer(w, w.rounding.explore(problem_, moves, query_->stopAt)))
         return true;
 
+    if (!everyNodeFree_ && level < tuning::strongLevels && w.lp.status() == LpRelaxation::Status::Optimal)
+        column = strongColumn(w, column, columnX);
     const std::size_t fixedBefore = w.fixed.size();
     fixByReducedCost(w, column);
     return children(w, depth, value, column, columnX, fixedBefore);
@@ -667,4 +685,39 @@ void CycleEngine::fixByReducedCost(Worker& w, int column)
         w.lp.bound(j, value, value);
         w.fixed.push_back({j, value});
     }
+}
+
+int CycleEngine::strongColumn(Worker& w, int column, double& columnX)
+{
+    // The probes overwrite the LP's point: the candidates and their values
+    // first.
+    const int m = static_cast<int>(problem_.edges.size());
+    const double* x = w.lp.x();
+    w.candidates.clear();
+    for (int j = 0; j < m; j++)
+        if (fractional(x[j]))
+            w.candidates.push_back({branchScore(x[j], problem_, j), j, x[j]});
+    const std::size_t k = std::min<std::size_t>(w.candidates.size(), tuning::strongCandidates);
+    // The best scores first, ties to the lower column as branchColumn()
+    // breaks them.
+    std::partial_sort(w.candidates.begin(), w.candidates.begin() + k, w.candidates.end(),
+        [](const Candidate& p, const Candidate& q) { return p.score > q.score || (p.score == q.score && p.column < q.column); });
+    const double parent = w.lp.objective();
+    // A fall too small to tell from none counts as this much, so that the
+    // other child's fall still ranks the column.
+    const double least = 1e-6;
+    double best = -1;
+    for (std::size_t c = 0; c < k; c++) {
+        double product = 1;
+        for (int s = 0; s < 2; s++) {
+            const double estimate = w.lp.probe(w.candidates[c].column, s, tuning::strongPivots);
+            product *= std::max(parent - estimate, least);
+        }
+        if (product > best) {
+            best = product;
+            column = w.candidates[c].column;
+            columnX = w.candidates[c].x;
+        }
+    }
+    return column;
 }

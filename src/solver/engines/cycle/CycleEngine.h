@@ -27,7 +27,9 @@
 // bound stalls, rounds every LP point into a cut (improved by local search,
 // and at a root that has to branch by a tabu search), then branches on a
 // fractional edge variable, the one whose distance from the nearer integer
-// times its ends' degrees is largest: fixing it to 0 or 1 is a parity
+// times its ends' degrees is largest (near the top of a search under ties,
+// among the few largest the one whose children's LP bounds, estimated by a
+// few dual pivots, fall the most): fixing it to 0 or 1 is a parity
 // constraint between its ends. Before it branches, a node also fixes each
 // column whose reduced cost shows that its other value cannot beat the
 // incumbent, for its whole subtree. Children inherit their parent's LP as
@@ -68,6 +70,12 @@ public:
 
 private:
     struct Worker;
+    // A fractional column that strongColumn() may branch on.
+    struct Candidate {
+        double score;  // its branchScore
+        int column;    // the column
+        double x;      // its value at the LP point
+    };
     // A search node handed to another thread: its fixings and its
     // parent's LP.
     struct Subproblem {
@@ -123,6 +131,14 @@ private:
     // whose other value would take w's last LP bound (w.upper, with the
     // LP's reduced costs) low enough to prune.
     void fixByReducedCost(Worker& w, int column);
+    // The column to branch on among the strongCandidates best-scored
+    // fractional ones at w's last LP point, optimal: the one whose
+    // children's LP values, each estimated by a few dual pivots
+    // (LpRelaxation::probe), fall the most, as the product of the two
+    // falls. Takes column and columnX as bound() gave them and returns the
+    // choice, its value in columnX. Leaves w's LP to re-solve from the basis
+    // it had, its point overwritten.
+    int strongColumn(Worker& w, int column, double& columnX);
     void resume(Subproblem& task);
     // Offers w's rounding, of the given value; true when the search may stop.
     bool offer(Worker& w, int value);

@@ -63,6 +63,31 @@ inline int cutsPerRound(int nodes)
     return baseCutsPerRound + nodes / nodesPerExtraCut;
 }
 
+// --- Choosing the branching variable (CycleEngine::branch) ---
+
+// In a search under ties (the flag phase's decisions), the nodes at fewer
+// than strongLevels branchings, its root included, choose among the
+// strongCandidates best-scored columns by the product of their children's
+// bound falls, each estimated by at most strongPivots dual pivots. Those
+// searches are mostly proofs whose bound falls a few tenths per branching,
+// ten levels deep on reg3_500, where the degree score's choice often leaves
+// one child almost where its parent was; the estimate finds columns whose
+// both children fall (reg3_500, one thread: the flag phase 90 and 96 s
+// before, 67 s with 4 candidates, 20 pivots and 6 levels; at every level
+// 77 s, 3 levels 78 s, 50 pivots 81 s, 10 pivots 83 s, 8 candidates and
+// 100 pivots 100 s, 2 candidates 99 s). At every level it slowed the small
+// graphs' flag phases (sparse6_150 2.4 s against 1.9 s, reg4_120_2 0.79 s
+// against 0.56 s), at 6 they stay level. The search with every node free
+// keeps the degree score: while its incumbent is short of the optimum, its
+// dives are what finds the optimum, and the estimate's choices led them
+// astray (reg3_500's size tree of 36 nodes grew to 143, the optimum found
+// at its 138th node instead of its 15th). Neither the estimate nor its
+// full solve shrank a proof tree of that search (sparse6_150 72 nodes, 74
+// with 30 candidates solved in full; pa2_500 94, 90).
+constexpr int strongLevels = 6;
+constexpr int strongCandidates = 4;
+constexpr int strongPivots = 20;
+
 // --- Primal heuristics (CutRounding, LocalSearch) ---
 
 // Moves of the tabu search at a root that has to branch, per node of its

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 LpRelaxation::LpRelaxation(bool weighted) : model_(std::make_unique<ClpSimplex>()), weighted_(weighted)
 {
@@ -237,6 +238,26 @@ double LpRelaxation::upperBound() const
     for (int j = 0; j < m; j++)
         value += std::max(reduced_[j] * lower_[j], reduced_[j] * upper_[j]);
     return value;
+}
+
+double LpRelaxation::probe(int column, double value, int pivots)
+{
+    const std::vector<unsigned char> start = basis();
+    const int limit = model_->maximumIterations();
+    model_->setColumnBounds(column, value, value);
+    model_->setMaximumIterations(pivots);
+    useOneLinearAlgebraThread();
+    model_->dual();
+    const double estimate = model_->isProvenPrimalInfeasible() ? -std::numeric_limits<double>::infinity() : objective();
+    model_->setMaximumIterations(limit);
+    model_->setColumnBounds(column, lower_[column], upper_[column]);
+    std::copy(start.begin(), start.end(), model_->statusArray());
+    return estimate;
+}
+
+double LpRelaxation::objective() const
+{
+    return model_->objectiveValue();
 }
 
 bool LpRelaxation::integral() const

@@ -74,9 +74,22 @@ public:
     // negative value tells of none: at 0), each row in the status that
     // basis() gave its cut there.
     void startNear(const std::vector<double>& columnX, const std::vector<unsigned char>& rowStatus);
+    // An estimate of the LP's value (the graph's constant left out) with
+    // column bounded to [value, value]: the dual simplex's objective after
+    // at most pivots pivots from the last solve's basis, which only falls
+    // as the pivots go on; minus infinity when the bound leaves the LP
+    // infeasible. For choosing a branching, never a bound. Leaves the
+    // bounds and the basis as they were, so that the next solve() starts
+    // where the last one ended; x() is the probe's afterwards.
+    double probe(int column, double value, int pivots);
+    // The dual simplex's objective at the last solve or probe, the
+    // constant left out.
+    double objective() const;
     // Whether the last solution is 0 or 1 at every column.
     bool integral() const;
     const std::vector<LinearCut>& cuts() const { return cuts_; }
+    // How the last solve() ended.
+    Status status() const { return status_; }
     // The cuts whose slack at the last solution is at most slack (every
     // cut when that solution is no optimum).
     std::vector<LinearCut> tightCuts(double slack) const;
