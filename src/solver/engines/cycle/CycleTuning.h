@@ -72,18 +72,20 @@ inline int cutsPerRound(int nodes)
 // searches are mostly proofs whose bound falls a few tenths per branching,
 // ten levels deep on reg3_500, where the degree score's choice often leaves
 // one child almost where its parent was; the estimate finds columns whose
-// both children fall (reg3_500, one thread: the flag phase 90 and 96 s
-// before, 67 s with 4 candidates, 20 pivots and 6 levels; at every level
-// 77 s, 3 levels 78 s, 50 pivots 81 s, 10 pivots 83 s, 8 candidates and
-// 100 pivots 100 s, 2 candidates 99 s). At every level it slowed the small
-// graphs' flag phases (sparse6_150 2.4 s against 1.9 s, reg4_120_2 0.79 s
-// against 0.56 s), at 6 they stay level. The search with every node free
-// keeps the degree score: while its incumbent is short of the optimum, its
-// dives are what finds the optimum, and the estimate's choices led them
-// astray (reg3_500's size tree of 36 nodes grew to 143, the optimum found
-// at its 138th node instead of its 15th). Neither the estimate nor its
-// full solve shrank a proof tree of that search (sparse6_150 72 nodes, 74
-// with 30 candidates solved in full; pa2_500 94, 90).
+// both children fall (reg3_500, one thread: the flag phase 89 to 96 s
+// before, 67 to 74 s with 4 candidates of 20 pivots to 6 levels; at every
+// level 77 s, with 50 pivots 81 s, with 10 83 s, with 2 candidates 99 s,
+// with 8 of 100 pivots 100 s, which took the first decision's tree from
+// 155 nodes to 103; to 3 levels 78 s). At every level the probes slowed
+// the small graphs' flag phases (sparse6_150 2.4 s against 1.9 s,
+// reg4_120_2 0.79 s against 0.56 s); to 6 levels they stay level. The
+// search with every node free keeps the degree score: while its incumbent
+// is short of the optimum, its dives are what finds the optimum, and the
+// estimate's choices led them astray (reg3_500's size tree of 36 nodes
+// grew to 143, the optimum found at its 138th node instead of its 15th).
+// Neither the estimate nor its full solve shrank a proof tree of that
+// search (sparse6_150 72 nodes, 74 with 30 candidates solved in full;
+// pa2_500 94, 90).
 constexpr int strongLevels = 6;
 constexpr int strongCandidates = 4;
 constexpr int strongPivots = 20;
