@@ -83,9 +83,9 @@ inline int cutsPerRound(int nodes)
 // is short of the optimum, its dives are what finds the optimum, and the
 // estimate's choices led them astray (reg3_500's size tree of 36 nodes
 // grew to 143, the optimum found at its 138th node instead of its 15th).
-// Neither the estimate nor its full solve shrank a proof tree of that
-// search (sparse6_150 72 nodes, 74 with 30 candidates solved in full;
-// pa2_500 94, 90).
+// Neither did the estimate, or even its full solve, shrink the trees where
+// the incumbent was optimal from the root (maxbip-bench cycle: sparse6_150
+// 72 nodes, 74 with 30 candidates solved in full; pa2_500 94, 90 with 8).
 constexpr int strongLevels = 6;
 constexpr int strongCandidates = 4;
 constexpr int strongPivots = 20;
