@@ -36,17 +36,10 @@ std::vector<double> edgeWeights(int n, const std::vector<std::vector<int>>& edge
 TEST(AdmmBound, NeverBelowTheOptimum)
 {
     std::mt19937 rng(2718);
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    std::uniform_int_distribution<int> weight(-4, 5);
     for (int round = 0; round < (sanitized ? 19 : 57); round++) {
         const int n = 4 + round % 19;  // up to 22 nodes
         const bool signedWeights = round % 3 != 0;
-        std::vector<double> w(static_cast<std::size_t>(n) * n, 0.0);
-        const double density = 0.2 + 0.7 * unit(rng);
-        for (int i = 0; i < n; i++)
-            for (int j = i + 1; j < n; j++)
-                if (unit(rng) < density)
-                    w[i * n + j] = w[j * n + i] = signedWeights ? weight(rng) : 1;
+        const std::vector<double> w = randomWeights(rng, n, signedWeights);
         const double optimum = bruteForceWeightedCut(n, w);
         Admm admm(n);
         load(admm, n, w);
