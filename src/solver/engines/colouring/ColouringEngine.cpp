@@ -298,6 +298,16 @@ bool ColouringEngine::ending(Worker& w)
     w.work = 0;
     // A search that lasts this long is worth sharing out.
     tree_->startSharing();
+    if (suffixUnderWay_ > 0) {
+        // A suffix search that outgrows the forecast brings forward what its
+        // end would forecast, at least: one that never ends (pa2_500, a
+        // suffix of 300 nodes after 200 that took microseconds) would
+        // otherwise leave the race's referee no measure to stop it by.
+        const double sofar = foreseen(suffixUnderWay_, control_->clock() - suffixStarted_);
+        const double standing = control_->forecast();
+        if (sofar > standing || (std::isnan(standing) && !std::isnan(sofar)))
+            control_->forecast(sofar);
+    }
     return end_.check(*control_);
 }
 
@@ -431,7 +441,11 @@ bool ColouringEngine::solveSuffixes(SearchControl& control)
         suffixColouring_.offer(value, startSide_.data());
         // Cutting every positive edge to the later nodes is the most it can add.
         int stopAt = suffixBest_[d + 1] + degree;
-        if (value < stopAt && !explore(d, suffixColouring_, stopAt, control))
+        suffixUnderWay_ = d;
+        suffixStarted_ = started;
+        const bool stopped = value < stopAt && !explore(d, suffixColouring_, stopAt, control);
+        suffixUnderWay_ = 0;
+        if (stopped)
             return false;
         suffixBest_[d] = suffixColouring_.value();
         // The whole graph's cut is at most the solved suffix's plus every
@@ -444,27 +458,29 @@ bool ColouringEngine::solveSuffixes(SearchControl& control)
         solvedSide_ = suffixColouring_.side();
         solvedFrom_ = d;
         suffixSeconds_[d] = control.clock() - started;
-        forecast(d, control);
+        const double forecast = foreseen(d, suffixSeconds_[d]);
+        if (!std::isnan(forecast))
+            control.forecast(forecast);
     }
     return true;
 }
 
-void ColouringEngine::forecast(int d, SearchControl& control) const
+double ColouringEngine::foreseen(int d, double seconds) const
 {
     // The suffixes' searches grow by about one factor a node: the last
     // forecastSpan of them give it, and the d still to search (the whole
     // graph the last) take as long again as all so far times that factor
     // to the d-th, less one.
     if (d + tuning::forecastSpan > n_)
-        return;
-    double all = 0, before = 0;
-    for (int k = d; k < n_; k++)
+        return std::nan("");
+    double all = seconds, before = 0;
+    for (int k = d + 1; k < n_; k++)
         (k < d + tuning::forecastSpan ? all : before) += suffixSeconds_[k];
     all += before;
     if (all < tuning::forecastFrom || before <= 0)
-        return;
+        return std::nan("");
     const double perNode = std::log(all / before) / tuning::forecastSpan;
-    control.forecast(all * std::expm1(std::min(perNode * d, tuning::forecastExponent)));
+    return all * std::expm1(std::min(perNode * d, tuning::forecastExponent));
 }
 
 void ColouringEngine::constrain(const Query& query)

@@ -83,9 +83,10 @@ private:
     // Lays out in startSide_ the colouring a search of suffix d starts from,
     // and returns its cut.
     int startSuffix(int d);
-    // Tells control how long the suffixes still to search should take,
-    // from how the last ones grew, once suffix d is solved.
-    void forecast(int d, SearchControl& control) const;
+    // How long the suffixes still to search should take, from how the last
+    // ones grew, suffix d's search taking seconds (solved, or so far); NaN
+    // where they tell too little.
+    double foreseen(int d, double seconds) const;
     // Solves the suffixes that are not solved yet, down to order_[1..];
     // returns false when stopped first.
     bool solveSuffixes(SearchControl& control);
@@ -154,6 +155,8 @@ private:
     SearchControl* control_ = nullptr;
     TaskTree* tree_ = nullptr;  // shares the search out among threads
     SearchEnd end_;             // stopAt reached or stopped from outside
+    int suffixUnderWay_ = 0;    // the suffix solveSuffixes is searching, 0 outside it
+    double suffixStarted_ = 0;  // control_->clock() when that search began
 
     WorkerPool<Worker> workers_;                 // one workspace per thread
     std::atomic<int> spectralFrom_ {0};          // least uncoloured count that tries the eigenvalue bound
