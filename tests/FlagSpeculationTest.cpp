@@ -1,11 +1,12 @@
 // Flag decisions searched ahead of their turn (FlagSpeculation): every
 // answer taken at its turn must hold for the choices actually made by
 // then, which the tests check by trying every colouring.
-#include "FlagSpeculation.h"
+#include "engines/FlagSpeculation.h"
 #include "Oracle.h"
 #include "TestSupport.h"
 #include "core/ParityGroups.h"
 #include "engines/cycle/CycleEngine.h"
+#include "engines/cycle/NearbyCut.h"
 #include "parallel/Arenas.h"
 
 #include <oneapi/tbb/global_control.h>
@@ -117,7 +118,11 @@ void runFlagPhase(const CutGraph& g, EngineChoice kind, int& reused, int& droppe
     FlagSpeculation::Settings settings;
     settings.lanes = 2;
     settings.ahead = 4;
-    settings.nearbyFirst = kind == EngineChoice::Semidefinite;
+    if (kind == EngineChoice::Semidefinite)
+        settings.look = [&copy] {
+            return [&copy, nearby = std::make_shared<NearbyCut>()](const Query& question, const std::vector<int>& side,
+                       int best, std::vector<int>& cut) { return nearby->find(copy, question, side, best, cut); };
+        };
     if (kind == EngineChoice::Cycle)
         settings.fixings = [](Engine& twin, int value) { return static_cast<CycleEngine&>(twin).lastFixedEdges(value); };
     std::vector<char> flags(m, 0);

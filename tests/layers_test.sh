@@ -16,7 +16,7 @@ allowed() {
     numeric/*) echo "numeric" ;;
     engines/Engine.h) echo "core parallel" ;;
     engines/*/*) echo "core parallel numeric engines/Engine.h engines/${1#engines/}" ;;
-    engines/*) echo "core parallel engines/Engine.h engines/EngineRace.h" ;;
+    engines/*) f=${1#engines/}; echo "core parallel engines/Engine.h engines/${f%.*}.h" ;;
     cluster/*) echo "core parallel cluster" ;;
     *) echo "core parallel numeric engines cluster" ;;
   esac

@@ -1,6 +1,5 @@
 #include "Solver.h"
 
-#include "FlagSpeculation.h"
 #include "cluster/Cluster.h"
 #include "core/Blocks.h"
 #include "core/Contraction.h"
@@ -867,7 +866,11 @@ FlagSpeculation::Settings Solver::speculation(Engine& engine) const
     FlagSpeculation::Settings settings;
     // On a cluster the ranks go through the same questions in step.
     settings.lanes = cluster::single() ? threads_ - 1 : 0;
-    settings.nearbyFirst = &engine == semidefinite_.get();
+    if (&engine == semidefinite_.get())
+        settings.look = [this] {
+            return [this, nearby = std::make_shared<NearbyCut>()](const Query& question, const std::vector<int>& side,
+                       int best, std::vector<int>& cut) { return nearby->find(graph_, question, side, best, cut); };
+        };
     if (&engine == cycle_.get())
         settings.fixings = [](Engine& twin, int best) { return static_cast<CycleEngine&>(twin).lastFixedEdges(best); };
     settings.timed = timed_;

@@ -1,12 +1,12 @@
 #ifndef MAXBIP_SOLVER_H
 #define MAXBIP_SOLVER_H
 
-#include "FlagSpeculation.h"
-#include "NearbyCut.h"
 #include "core/CutGraph.h"
 #include "core/Incumbent.h"
 #include "core/ParityGroups.h"
 #include "engines/Engine.h"
+#include "engines/FlagSpeculation.h"
+#include "engines/cycle/NearbyCut.h"
 #include "parallel/Arenas.h"
 #include "parallel/Interrupt.h"
 #include "parallel/Progress.h"

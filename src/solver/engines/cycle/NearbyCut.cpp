@@ -1,4 +1,4 @@
-#include "NearbyCut.h"
+#include "engines/cycle/NearbyCut.h"
 
 namespace {
 

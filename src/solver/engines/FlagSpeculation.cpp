@@ -1,4 +1,4 @@
-#include "FlagSpeculation.h"
+#include "engines/FlagSpeculation.h"
 
 #include <oneapi/tbb/global_control.h>
 
@@ -40,6 +40,8 @@ bool FlagSpeculation::settle(int e, const ParityGroups& choices, int linked, con
         for (int k = 0; k < lanes; k++) {
             auto lane = std::make_unique<Lane>(graph_.n);
             lane->engine = engine_.twin();
+            if (settings_.look)
+                lane->look = settings_.look();
             if (!lane->engine) {
                 lanes_.clear();
                 break;
@@ -215,7 +217,7 @@ void FlagSpeculation::runOne()
 void FlagSpeculation::run(Job& job, Lane& lane)
 {
     const Query query {job.group.data(), job.parity.data(), job.groups, best_};
-    if (settings_.nearbyFirst && lane.nearby.find(graph_, query, job.side, best_, job.cut)) {
+    if (lane.look && lane.look(query, job.side, best_, job.cut)) {
         job.yes = job.proved = true;
         return;
     }

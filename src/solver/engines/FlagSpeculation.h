@@ -1,10 +1,10 @@
 #ifndef MAXBIP_FLAGSPECULATION_H
 #define MAXBIP_FLAGSPECULATION_H
 
-#include "NearbyCut.h"
 #include "core/CutGraph.h"
 #include "core/Incumbent.h"
 #include "core/ParityGroups.h"
+#include "core/Query.h"
 #include "engines/Engine.h"
 #include "parallel/Interrupt.h"
 #include "parallel/SearchControl.h"
@@ -42,9 +42,19 @@
 // its turn is waited for when its assumptions hold, stopped otherwise.
 class FlagSpeculation {
 public:
+    // A look at question from side, the cut its search assumes: when it
+    // finds a cut of value best meeting question, leaves it in cut (by
+    // node) and returns true, else leaves cut alone.
+    using Look = std::function<bool(const Query& question, const std::vector<int>& side, int best,
+        std::vector<int>& cut)>;
+
     struct Settings {
         int lanes = 0;             // speculative searches at once; 0 turns speculation off
-        bool nearbyFirst = false;  // each question first goes to NearbyCut, as the flag phase's own do
+        // Makes one lane's quick look for the cut a question asks for, tried
+        // before its search as the flag phase's own decisions try theirs;
+        // empty where they try none. Each lane makes its own, as a look
+        // keeps its buffers from one question to the next.
+        std::function<Look()> look;
         // What a search that answered yes shows, by graph edge, of every
         // cut of value best meeting its query (as CycleEngine's
         // lastFixedEdges()), or null when the engine shows nothing.
@@ -101,7 +111,7 @@ private:
         explicit Lane(int n) : found(n) {}
         std::unique_ptr<Engine> engine;  // a twin of the flag phase's engine
         tbb::task_arena arena {1};       // the search alone on its thread
-        NearbyCut nearby;                // the local search before it
+        Look look;                       // the quick look before it, or empty
         Incumbent found;                 // the search's answer
         bool busy = false;               // under mutex_: a search runs on it
     };
