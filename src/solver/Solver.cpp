@@ -172,15 +172,6 @@ const auto inlineSlice = std::chrono::milliseconds(20);
 // Longer time limits are no limit: the deadline would overflow the clock.
 const double longestLimit = 1e9;
 
-// The edges of graph that side cuts.
-int cutSize(const CutGraph& graph, const std::vector<int>& side)
-{
-    int cut = 0;
-    for (const CutGraph::Edge& e : graph.edges)
-        cut += side[e.u] != side[e.v] ? e.weight : 0;
-    return cut;
-}
-
 // A cut of at least half the edges (half the weight, weights of either
 // sign: at least 0) at no cost: each node in turn joins the side opposite
 // most of its weight to the neighbours placed before it.
@@ -630,12 +621,12 @@ SolverResult Solver::solveBlocks()
     int laterCut = 0, laterEdges = 0;
     for (int b : hard) {
         parts.push_back(blocks.graph(graph_, b));
-        laterCut += cutSize(parts.back(), greedyCut(parts.back()));
+        laterCut += parts.back().cutValue(greedyCut(parts.back()));
         laterEdges += blocks.size(b);
     }
     for (std::size_t k = 0; k < hard.size(); k++) {
         const int b = hard[k];
-        laterCut -= cutSize(parts[k], greedyCut(parts[k]));
+        laterCut -= parts[k].cutValue(greedyCut(parts[k]));
         laterEdges -= blocks.size(b);
         progress_.settled(result.count + laterCut, static_cast<int>(result.bound) + laterEdges);
         SolverOptions same = options_;
@@ -705,10 +696,10 @@ SolverResult Solver::unfinished(bool searched)
 {
     SolverResult result;
     std::vector<int> side = greedyCut(graph_);
-    int count = cutSize(graph_, side);
+    int count = graph_.cutValue(side);
     if (best_.found() && best_.value() > count) {
         side = best_.side();
-        count = cutSize(graph_, side);
+        count = graph_.cutValue(side);
     }
     // The same cut with node 0 on side 0, as every side line has it.
     if (!side.empty() && side[0] != 0)

@@ -38,6 +38,14 @@ void CutGraph::link()
         }
 }
 
+int CutGraph::cutValue(const std::vector<int>& side) const
+{
+    int cut = 0;
+    for (const Edge& e : edges)
+        cut += side[e.u] != side[e.v] ? e.weight : 0;
+    return cut;
+}
+
 double CutGraph::density() const
 {
     return n > 1 ? 2.0 * static_cast<double>(edges.size()) / (static_cast<double>(n) * (n - 1)) : 0.0;

@@ -23,6 +23,8 @@ struct CutGraph {
     // left out), for an engine that wants one of its own: it takes n
     // squared ints, which the graph itself never holds.
     std::vector<int> matrix() const;
+    // The weight that side (by node) cuts.
+    int cutValue(const std::vector<int>& side) const;
 
     int n;                            // node count
     std::vector<Edge> edges;          // every edge by number (0-based)

@@ -156,10 +156,7 @@ bool FlagSpeculation::implied(const Job& job, const ParityGroups& choices)
 
 bool FlagSpeculation::meets(const std::vector<int>& cut, const ParityGroups& choices) const
 {
-    long long value = 0;
-    for (const CutGraph::Edge& edge : graph_.edges)
-        value += cut[edge.u] != cut[edge.v] ? edge.weight : 0;
-    if (value < best_)
+    if (graph_.cutValue(cut) < best_)
         return false;
     for (int v = 0; v < graph_.n; v++) {
         int parity;
