@@ -188,6 +188,21 @@ std::vector<int> greedyCut(const CutGraph& graph)
     return side;
 }
 
+// The least step between two cut values of graph: 2 where every node's
+// weights sum to an even number (then every cut's value is even), else 1.
+// A root bound two above the cut there is one value short of it.
+int valueStep(const CutGraph& graph)
+{
+    for (int v = 0; v < graph.n; v++) {
+        long long sum = 0;
+        for (int k = graph.adjacentStart[v]; k < graph.adjacentStart[v + 1]; k++)
+            sum += graph.adjacentWeight[k];
+        if (sum % 2 != 0)
+            return 1;
+    }
+    return 2;
+}
+
 // Whether the reduction of query (every node free, no merges) takes away at
 // least shellShare of graph's nodes.
 bool inShell(const CutGraph& graph, const Query& query)
@@ -392,8 +407,11 @@ Engine& Solver::solveSize()
     // A root bounded within EngineRace::tightGap by the end of the look goes
     // on alone: on tori and sparse random graphs the root is within one of
     // the answer, on the co-appearance network ten above it, on small dense
-    // graphs two or more, on the dense library graphs hundreds.
-    if (cycle().rootBound() - best_.value() < EngineRace::tightGap) {
+    // graphs two or more, on the dense library graphs hundreds. The gap is
+    // counted in the values a cut can take: on 4-regular graphs of 120
+    // nodes the root ends two above the cut, the next even value, where the
+    // race that followed spent 0.4 s on the other engines' looks.
+    if ((cycle().rootBound() - best_.value()) / valueStep(graph_) < EngineRace::tightGap) {
         cluster::solve(graph_, query, best_, [&](const Query& part, Incumbent& best, Interrupt& interrupt) {
             return runAlone(cycle(), part, best, std::chrono::milliseconds(0), &interrupt) ? 0 : -1;
         });
