@@ -297,7 +297,8 @@ void Solver::limit(SearchControl& control, std::chrono::milliseconds limit) cons
 
 Outcome Solver::runIn(tbb::task_arena& arena, Engine& engine, const Query& query, Incumbent& best,
     std::chrono::milliseconds limit, Interrupt* interrupt, std::chrono::milliseconds hold,
-    Clock::time_point unbranchedUntil, double doneGap, bool forecastGivesUp)
+    Clock::time_point unbranchedUntil, double doneGap, bool forecastGivesUp,
+    const std::function<void(const SearchControl*)>& watch)
 {
     SearchControl control(&progress_);
     Interrupt::Guard attached(interrupt, control);
@@ -320,7 +321,11 @@ Outcome Solver::runIn(tbb::task_arena& arena, Engine& engine, const Query& query
     control.holdUnbranched(unbranchedUntil);
     if (forecastGivesUp)
         control.giveUpOnForecast();
+    if (watch)
+        watch(&control);
     const Outcome outcome = arena.execute([&] { return engine.search(query, best, control); });
+    if (watch)
+        watch(nullptr);
     lastForecast_ = control.forecast();
     if (outcome != Outcome::Proved && expired())
         stopped_ = true;
@@ -495,7 +500,9 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
     std::condition_variable changed;
     bool over = false;   // under mutex: the colouring search has ended
     bool ended = false;  // under mutex: the semidefinite search has ended or never started
-    Interrupt proof;     // the semidefinite search has proved the size of a shell's core
+    Interrupt proof;     // the semidefinite search's proof answers
+    const SearchControl* colouring = nullptr;  // under mutex: the colouring search's control while it runs
+    const Clock::time_point headStartEnd = Clock::now() + time;  // when the colouring search's head start ends
     std::thread root([&] {
         bool start = false;
         {
@@ -510,13 +517,27 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
             beside.offer(value, side.data());
         if (start)
             proved = arenas_.beside().execute([&] { return sdp.search(query, beside, control); }) == Outcome::Proved;
-        if (proved && shell)
+        std::unique_lock<std::mutex> lock(mutex);
+        // Elsewhere the proof answers once the colouring search's own
+        // forecast says it cannot end within its head start: the head start
+        // would end on this proof (m40_d30, 3 threads: proved at 0.17 s,
+        // forecast 0.23 s, where the head start went on to 0.25 s).
+        while (proved && !shell && !over) {
+            const double left = std::chrono::duration<double>(headStartEnd - Clock::now()).count();
+            if (colouring && colouring->forecast() > left)
+                break;
+            changed.wait_for(lock, rootPoll);
+        }
+        if (proved)
             proof.stop();
-        std::lock_guard<std::mutex> lock(mutex);
         ended = true;
         changed.notify_all();
     });
-    const bool alone = runIn(arenas_.one(), combinatorial(), query, best_, time, &proof) == Outcome::Proved;
+    const bool alone = runIn(arenas_.one(), combinatorial(), query, best_, time, &proof, std::chrono::milliseconds(0),
+                           Clock::time_point(), 0, false, [&](const SearchControl* control) {
+                               std::lock_guard<std::mutex> lock(mutex);
+                               colouring = control;
+                           }) == Outcome::Proved;
     {
         std::lock_guard<std::mutex> lock(mutex);
         over = true;
