@@ -60,8 +60,11 @@ const int minWeightedSemidefiniteAloneNodes = 80;
 // and 100 nodes it forecasts 0.03 to 0.1 s after 3 ms, where the cycle
 // search settles them in 3 to 5 ms (one thread, size and flags: 15 and
 // 17 ms -> 11 and 10 ms); where it settles a graph within the look
-// (m40_d10, core60_15, k20) it forecasts the rest within it.
-const auto firstLook = std::chrono::milliseconds(8);
+// (m40_d10, core60_15, k20) it forecasts the rest within it. At 8 ms
+// m40_d10 forecast 4 ms with 3.7 ms left, gave up, and ended after the
+// cycle search's look (one thread, size and flags: 14 ms; 10 ms at 12 ms,
+// the forced colouring search's time).
+const auto firstLook = std::chrono::milliseconds(12);
 // The cycle search's look: its root takes milliseconds on sparse graphs of
 // hundreds of nodes.
 const auto cycleLook = std::chrono::milliseconds(20);
