@@ -285,3 +285,45 @@ TEST_F(Engines, ClosedSharesMakeTheWholeTree)
     }
     EXPECT_GT(branched, 0);
 }
+
+namespace {
+
+// The colouring search tries its eigenvalue bound by the branchings left
+// below a node: a query whose groups leave one colouring spends none on
+// its path, and the free search after it spends them again (the count of
+// branchings goes back to the nodes once a constrained search is over).
+// Dense random graphs, on which the bound is in use from the first try.
+TEST_F(Engines, ColouringBoundsOnlyWhereBranchingsAreLeft)
+{
+    std::mt19937 rng(4242);
+    for (const int n : {18, 22}) {
+        SCOPED_TRACE(testing::Message() << n << " nodes");
+        useGraph(randomGraph(rng, n, 0.7, 0.0));
+        CutGraph g = edgesOf(*graph);
+        ColouringEngine engine(g);
+        engine.setSpectralFrom(8);
+        std::vector<int> free(n), parity(n, 0), one(n, 0), side(n);
+        for (int v = 0; v < n; v++) {
+            free[v] = v;
+            side[v] = parity[v] = static_cast<int>(rng() % 2);
+        }
+        const Query all {free.data(), parity.data(), n, INT_MAX};
+        const Query fixed {one.data(), parity.data(), 1, INT_MAX};
+        Incumbent best(n);
+        best.reset(-1);
+        ASSERT_EQ(ask(engine, all, best, 1), Outcome::Proved);
+        const int size = best.value();
+        const long long solved = engine.evaluations();
+        EXPECT_GT(solved, 0);
+        best.reset(-1);
+        ASSERT_EQ(ask(engine, fixed, best, 1), Outcome::Proved);
+        EXPECT_EQ(best.value(), cutValue(g, side));
+        EXPECT_EQ(engine.evaluations(), solved);
+        best.reset(-1);
+        ASSERT_EQ(ask(engine, all, best, 1), Outcome::Proved);
+        EXPECT_EQ(best.value(), size);
+        EXPECT_GT(engine.evaluations(), solved);
+    }
+}
+
+}  // namespace

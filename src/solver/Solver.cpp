@@ -60,8 +60,11 @@ const int minWeightedSemidefiniteAloneNodes = 80;
 // and 100 nodes it forecasts 0.03 to 0.1 s after 3 ms, where the cycle
 // search settles them in 3 to 5 ms (one thread, size and flags: 15 and
 // 17 ms -> 11 and 10 ms); where it settles a graph within the look
-// (m40_d10, core60_15, k20) it forecasts the rest within it.
-const auto firstLook = std::chrono::milliseconds(8);
+// (m40_d10, core60_15, k20) it forecasts the rest within it. At 8 ms
+// m40_d10 forecast 4 ms with 3.7 ms left, gave up, and ended after the
+// cycle search's look (one thread, size and flags: 14 ms; 10 ms at 12 ms,
+// the forced colouring search's time).
+const auto firstLook = std::chrono::milliseconds(12);
 // The cycle search's look: its root takes milliseconds on sparse graphs of
 // hundreds of nodes.
 const auto cycleLook = std::chrono::milliseconds(20);
@@ -188,6 +191,21 @@ std::vector<int> greedyCut(const CutGraph& graph)
     return side;
 }
 
+// The least step between two cut values of graph: 2 where every node's
+// weights sum to an even number (then every cut's value is even), else 1.
+// A root bound two above the cut there is one value short of it.
+int valueStep(const CutGraph& graph)
+{
+    for (int v = 0; v < graph.n; v++) {
+        long long sum = 0;
+        for (int k = graph.adjacentStart[v]; k < graph.adjacentStart[v + 1]; k++)
+            sum += graph.adjacentWeight[k];
+        if (sum % 2 != 0)
+            return 1;
+    }
+    return 2;
+}
+
 // Whether the reduction of query (every node free, no merges) takes away at
 // least shellShare of graph's nodes.
 bool inShell(const CutGraph& graph, const Query& query)
@@ -282,7 +300,8 @@ void Solver::limit(SearchControl& control, std::chrono::milliseconds limit) cons
 
 Outcome Solver::runIn(tbb::task_arena& arena, Engine& engine, const Query& query, Incumbent& best,
     std::chrono::milliseconds limit, Interrupt* interrupt, std::chrono::milliseconds hold,
-    Clock::time_point unbranchedUntil, double doneGap, bool forecastGivesUp)
+    Clock::time_point unbranchedUntil, double doneGap, bool forecastGivesUp,
+    const std::function<void(const SearchControl*)>& watch)
 {
     SearchControl control(&progress_);
     Interrupt::Guard attached(interrupt, control);
@@ -305,7 +324,11 @@ Outcome Solver::runIn(tbb::task_arena& arena, Engine& engine, const Query& query
     control.holdUnbranched(unbranchedUntil);
     if (forecastGivesUp)
         control.giveUpOnForecast();
+    if (watch)
+        watch(&control);
     const Outcome outcome = arena.execute([&] { return engine.search(query, best, control); });
+    if (watch)
+        watch(nullptr);
     lastForecast_ = control.forecast();
     if (outcome != Outcome::Proved && expired())
         stopped_ = true;
@@ -392,8 +415,11 @@ Engine& Solver::solveSize()
     // A root bounded within EngineRace::tightGap by the end of the look goes
     // on alone: on tori and sparse random graphs the root is within one of
     // the answer, on the co-appearance network ten above it, on small dense
-    // graphs two or more, on the dense library graphs hundreds.
-    if (cycle().rootBound() - best_.value() < EngineRace::tightGap) {
+    // graphs two or more, on the dense library graphs hundreds. The gap is
+    // counted in the values a cut can take: on 4-regular graphs of 120
+    // nodes the root ends two above the cut, the next even value, where the
+    // race that followed spent 0.4 s on the other engines' looks.
+    if ((cycle().rootBound() - best_.value()) / valueStep(graph_) < EngineRace::tightGap) {
         cluster::solve(graph_, query, best_, [&](const Query& part, Incumbent& best, Interrupt& interrupt) {
             return runAlone(cycle(), part, best, std::chrono::milliseconds(0), &interrupt) ? 0 : -1;
         });
@@ -477,7 +503,9 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
     std::condition_variable changed;
     bool over = false;   // under mutex: the colouring search has ended
     bool ended = false;  // under mutex: the semidefinite search has ended or never started
-    Interrupt proof;     // the semidefinite search has proved the size of a shell's core
+    Interrupt proof;     // the semidefinite search's proof answers
+    const SearchControl* colouring = nullptr;  // under mutex: the colouring search's control while it runs
+    const Clock::time_point headStartEnd = Clock::now() + time;  // when the colouring search's head start ends
     std::thread root([&] {
         bool start = false;
         {
@@ -492,13 +520,27 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
             beside.offer(value, side.data());
         if (start)
             proved = arenas_.beside().execute([&] { return sdp.search(query, beside, control); }) == Outcome::Proved;
-        if (proved && shell)
+        std::unique_lock<std::mutex> lock(mutex);
+        // Elsewhere the proof answers once the colouring search's own
+        // forecast says it cannot end within its head start: the head start
+        // would end on this proof (m40_d30, 3 threads: proved at 0.17 s,
+        // forecast 0.23 s, where the head start went on to 0.25 s).
+        while (proved && !shell && !over) {
+            const double left = std::chrono::duration<double>(headStartEnd - Clock::now()).count();
+            if (colouring && colouring->forecast() > left)
+                break;
+            changed.wait_for(lock, rootPoll);
+        }
+        if (proved)
             proof.stop();
-        std::lock_guard<std::mutex> lock(mutex);
         ended = true;
         changed.notify_all();
     });
-    const bool alone = runIn(arenas_.one(), combinatorial(), query, best_, time, &proof) == Outcome::Proved;
+    const bool alone = runIn(arenas_.one(), combinatorial(), query, best_, time, &proof, std::chrono::milliseconds(0),
+                           Clock::time_point(), 0, false, [&](const SearchControl* control) {
+                               std::lock_guard<std::mutex> lock(mutex);
+                               colouring = control;
+                           }) == Outcome::Proved;
     {
         std::lock_guard<std::mutex> lock(mutex);
         over = true;

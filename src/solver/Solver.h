@@ -12,6 +12,7 @@
 #include "parallel/Progress.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -179,12 +180,13 @@ private:
     // to unbranchedUntil while it has not branched
     // (SearchControl::holdUnbranched); with forecastGivesUp, sooner once
     // its forecast says it cannot end within limit
-    // (SearchControl::giveUpOnForecast).
+    // (SearchControl::giveUpOnForecast). A watch, where given, is told the
+    // search's control before the search starts and null once it is over.
     Outcome runIn(tbb::task_arena& arena, Engine& engine, const Query& query, Incumbent& best,
         std::chrono::milliseconds limit, Interrupt* interrupt,
         std::chrono::milliseconds hold = std::chrono::milliseconds(0),
         Clock::time_point unbranchedUntil = Clock::time_point(), double doneGap = 0,
-        bool forecastGivesUp = false);
+        bool forecastGivesUp = false, const std::function<void(const SearchControl*)>& watch = nullptr);
 
     CutGraph graph_;
     SolverOptions options_;

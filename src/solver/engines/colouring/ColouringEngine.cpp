@@ -29,6 +29,9 @@ ColouringEngine::ColouringEngine(const CutGraph& graph)
     relative_.assign(n_, 0);
     leaderOf_.assign(n_, -1);
     cursor_.assign(n_, 0);
+    leadersFrom_.resize(n_ + 1);
+    for (int d = 0; d <= n_; d++)
+        leadersFrom_[d] = n_ - d;
     chooseOrder();
     // The eigenvalue bound costs a cubic amount of work per search node and
     // pays off only on larger, denser graphs.
@@ -324,8 +327,12 @@ bool ColouringEngine::branch(Worker& w, int depth)
         return false;
     }
     if (w.spectral) {
+        // Counted in branchings left, not in nodes: below a depth where the
+        // groups leave few choices the tree is small whatever the bound
+        // (a flag decision on 30 nodes in one group paid 1.7 ms for
+        // eigenvalue bounds along its one path).
         int from = spectralFrom_.load(std::memory_order_relaxed);
-        if (from > 0 && n_ - depth >= from) {
+        if (from > 0 && leadersFrom_[depth] >= from) {
             if (spectralPrunes(w, depth))
                 return false;
         } else {
@@ -511,6 +518,8 @@ void ColouringEngine::constrain(const Query& query)
         memberList_[cursor_[leader]++] = v;
     }
     constrained_ = memberStart_[n_] > 0;
+    for (int d = n_ - 1; d >= 0; d--)
+        leadersFrom_[d] = leadersFrom_[d + 1] + (leaderOf_[query.group[order_[d]]] == order_[d]);
 }
 
 Outcome ColouringEngine::search(const Query& query, Incumbent& best, SearchControl& control)
@@ -547,5 +556,7 @@ Outcome ColouringEngine::search(const Query& query, Incumbent& best, SearchContr
     constrain(query);
     bool proved = explore(0, best, query.stopAt, control);
     constrained_ = false;
+    for (int d = 0; d <= n_; d++)
+        leadersFrom_[d] = n_ - d;
     return proved ? Outcome::Proved : Outcome::Stopped;
 }

@@ -147,6 +147,7 @@ private:
     std::vector<int> relative_;     // a follower's side relative to its leader
     std::vector<int> leaderOf_;     // by group: the member coloured first
     std::vector<int> cursor_;       // fill position while memberList_ is built
+    std::vector<int> leadersFrom_;  // by depth d: the leaders among order_[d..], the branchings left below d
 
     // The search under way, shared by its threads.
     int first_ = 0;                   // first depth of the search
