@@ -37,7 +37,7 @@ bool moreViolated(const std::pair<double, Hypermetric>& a, const std::pair<doubl
 }  // namespace
 
 HypermetricSeparation::HypermetricSeparation(int maxSize)
-    : contribution_(maxSize), inside_(maxSize, 0), tightest_(maxSize)
+    : contribution_(maxSize), exchange_(maxSize), inside_(maxSize, 0), tightest_(maxSize)
 {
 }
 
@@ -66,8 +66,10 @@ int HypermetricSeparation::extend(
         if (!inside_[l])
             order_.push_back(l);
     const std::size_t take = std::min<std::size_t>(order_.size(), extensionNodes);
-    std::partial_sort(order_.begin(), order_.begin() + take, order_.end(),
-        [&](int a, int b) { return std::fabs(contribution_[a]) > std::fabs(contribution_[b]); });
+    // Which of them comes first matters only to ties.
+    if (take < order_.size())
+        std::nth_element(order_.begin(), order_.begin() + take, order_.end(),
+            [&](int a, int b) { return std::fabs(contribution_[a]) > std::fabs(contribution_[b]); });
     for (std::size_t a = 0; a < take; a++) {
         const int l = order_[a];
         const double cl = contribution_[l];
@@ -110,13 +112,14 @@ double HypermetricSeparation::improve(int n, const double* X, Hypermetric& cut, 
     for (int pass = 0; pass < improvePasses; pass++) {
         for (int p = 0; p < cut.size; p++)
             inside_[cut.node[p]] = 1;
-        // Every node's link to the whole inequality; leaving node p out
-        // takes its own term off.
-        for (int l = 0; l < n; l++) {
-            double c = 0;
-            for (int q = 0; q < cut.size; q++)
-                c += cut.sign[q] * X[static_cast<std::size_t>(l) * n + cut.node[q]];
-            contribution_[l] = c;
+        // Every node's link to the whole inequality (X is symmetric: row
+        // by row); leaving node p out takes its own term off.
+        std::fill(contribution_.begin(), contribution_.begin() + n, 0.0);
+        for (int q = 0; q < cut.size; q++) {
+            const double* row = X + static_cast<std::size_t>(cut.node[q]) * n;
+            const double b = cut.sign[q];
+            for (int l = 0; l < n; l++)
+                contribution_[l] += b * row[l];
         }
         double bestGain = -leastExchangeGain;
         int bestP = -1, bestL = -1, bestSign = 1;
@@ -125,19 +128,27 @@ double HypermetricSeparation::improve(int n, const double* X, Hypermetric& cut, 
             // Node p's part of the left-hand side, which leaves with it
             // (its diagonal term aside).
             const double own = cut.sign[p] * (contribution_[cut.node[p]] - cut.sign[p] * X[row + cut.node[p]]);
+            // The newcomer takes whichever sign lowers the sum, by |c|: the
+            // largest |c| outside first, in one pass without branches
+            // (nodes inside count 0, never more than a node outside).
+            double most = 0;
             for (int l = 0; l < n; l++) {
-                if (inside_[l])
-                    continue;
-                double c = contribution_[l] - cut.sign[p] * X[row + l];
-                // The newcomer takes whichever sign lowers the sum.
-                double change = -std::fabs(c) - own;
-                if (change < bestGain) {
-                    bestGain = change;
-                    bestP = p;
-                    bestL = l;
-                    bestSign = c > 0 ? -1 : 1;
-                }
+                const double c = std::fabs(contribution_[l] - cut.sign[p] * X[row + l]);
+                exchange_[l] = inside_[l] ? 0.0 : c;
+                most = std::max(most, exchange_[l]);
             }
+            const double change = -most - own;
+            if (!(change < bestGain))
+                continue;
+            int l = 0;
+            while (l < n && (inside_[l] || exchange_[l] != most))
+                l++;
+            if (l == n)
+                continue;  // no node outside
+            bestGain = change;
+            bestP = p;
+            bestL = l;
+            bestSign = contribution_[l] - cut.sign[p] * X[row + l] > 0 ? -1 : 1;
         }
         for (int p = 0; p < cut.size; p++)
             inside_[cut.node[p]] = 0;
