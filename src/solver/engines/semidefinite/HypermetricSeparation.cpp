@@ -29,6 +29,21 @@ Hypermetric triangle(int i, int j, int k, const signed char* s)
     return t;
 }
 
+// The largest of n >= 0 values, at least 0: in four independent lanes,
+// which the compiler may run side by side (a maximum is the same in any
+// order).
+double largest(const double* v, int n)
+{
+    double m[4] = {0, 0, 0, 0};
+    int l = 0;
+    for (; l + 4 <= n; l += 4)
+        for (int k = 0; k < 4; k++)
+            m[k] = std::max(m[k], v[l + k]);
+    for (; l < n; l++)
+        m[0] = std::max(m[0], v[l]);
+    return std::max(std::max(m[0], m[1]), std::max(m[2], m[3]));
+}
+
 bool moreViolated(const std::pair<double, Hypermetric>& a, const std::pair<double, Hypermetric>& b)
 {
     return a.first > b.first;
@@ -37,7 +52,7 @@ bool moreViolated(const std::pair<double, Hypermetric>& a, const std::pair<doubl
 }  // namespace
 
 HypermetricSeparation::HypermetricSeparation(int maxSize)
-    : contribution_(maxSize), exchange_(maxSize), inside_(maxSize, 0), tightest_(maxSize)
+    : contribution_(maxSize), exchange_(maxSize), outside_(maxSize, 1.0), inside_(maxSize, 0), tightest_(maxSize)
 {
 }
 
@@ -110,8 +125,10 @@ int HypermetricSeparation::extend(
 double HypermetricSeparation::improve(int n, const double* X, Hypermetric& cut, double value)
 {
     for (int pass = 0; pass < improvePasses; pass++) {
-        for (int p = 0; p < cut.size; p++)
+        for (int p = 0; p < cut.size; p++) {
             inside_[cut.node[p]] = 1;
+            outside_[cut.node[p]] = 0;
+        }
         // Every node's link to the whole inequality (X is symmetric: row
         // by row); leaving node p out takes its own term off.
         std::fill(contribution_.begin(), contribution_.begin() + n, 0.0);
@@ -131,12 +148,11 @@ double HypermetricSeparation::improve(int n, const double* X, Hypermetric& cut, 
             // The newcomer takes whichever sign lowers the sum, by |c|: the
             // largest |c| outside first, in one pass without branches
             // (nodes inside count 0, never more than a node outside).
-            double most = 0;
-            for (int l = 0; l < n; l++) {
-                const double c = std::fabs(contribution_[l] - cut.sign[p] * X[row + l]);
-                exchange_[l] = inside_[l] ? 0.0 : c;
-                most = std::max(most, exchange_[l]);
-            }
+            const double b = cut.sign[p];
+            const double* x = X + row;
+            for (int l = 0; l < n; l++)
+                exchange_[l] = outside_[l] * std::fabs(contribution_[l] - b * x[l]);
+            const double most = largest(exchange_.data(), n);
             const double change = -most - own;
             if (!(change < bestGain))
                 continue;
@@ -150,8 +166,10 @@ double HypermetricSeparation::improve(int n, const double* X, Hypermetric& cut, 
             bestL = l;
             bestSign = contribution_[l] - cut.sign[p] * X[row + l] > 0 ? -1 : 1;
         }
-        for (int p = 0; p < cut.size; p++)
+        for (int p = 0; p < cut.size; p++) {
             inside_[cut.node[p]] = 0;
+            outside_[cut.node[p]] = 1;
+        }
         if (bestP < 0)
             break;
         cut.node[bestP] = bestL;
