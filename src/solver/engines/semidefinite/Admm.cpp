@@ -46,9 +46,9 @@ void Admm::assemble(int n, const State& state)
 bool Admm::project(int n, State& state)
 {
     const std::size_t nn = static_cast<std::size_t>(n) * n;
-    const double s = state.penalty;
+    const double s = state.penalty, inverse = 1 / s;
     for (std::size_t k = 0; k < nn; k++)
-        positive_[k] = dual_[k] - state.X[k] / s;
+        positive_[k] = dual_[k] - state.X[k] * inverse;
     std::copy(positive_.begin(), positive_.begin() + nn, matrix_.begin());
     // V's smaller side: the negative eigenpairs while X has the lower rank,
     // else the positive ones (Z's).
@@ -75,7 +75,7 @@ bool Admm::project(int n, State& state)
     rankUpdate(n, found, 1.0, vectors, side);
     if (negative) {
         for (std::size_t k = 0; k < nn; k++)
-            positive_[k] += state.X[k] / s;  // Z = V + X/s = V+
+            positive_[k] += state.X[k] * inverse;  // Z = V + X/s = V+
     } else {
         for (std::size_t k = 0; k < nn; k++) {
             state.X[k] = s * (matrix_[k] - positive_[k]);
@@ -157,17 +157,22 @@ double Admm::correction(int n)
     // times M-'s largest eigenvalue, and at most the sum of |M-(i, j)|,
     // because |X(i, j)| <= 1. The second is the sharper once the negative
     // part is spread over several eigenvalues or few nodes.
+    // -M- = sum |lambda| q q^T as one symmetric rank-k update of the
+    // vectors scaled by sqrt(|lambda|), in workspace free until the next
+    // projection.
     const double* values = spectrum_.values();
     const double* vectors = spectrum_.vectors();
+    double* scaled = residual_.data();
+    for (int k = 0; k < count; k++) {
+        const double f = std::sqrt(-values[k]);
+        const std::size_t at = static_cast<std::size_t>(k) * n;
+        for (int i = 0; i < n; i++)
+            scaled[at + i] = f * vectors[at + i];
+    }
+    rankUpdate(n, count, 1.0, scaled, matrix_.data());
     double entries = 0;
-    for (int i = 0; i < n; i++)
-        for (int j = i; j < n; j++) {
-            double e = 0;
-            for (int k = 0; k < count; k++)
-                e -= values[k] * vectors[static_cast<std::size_t>(k) * n + i] *
-                    vectors[static_cast<std::size_t>(k) * n + j];
-            entries += (i == j ? 1 : 2) * std::fabs(e);
-        }
+    for (std::size_t k = 0; k < static_cast<std::size_t>(n) * n; k++)
+        entries += std::fabs(matrix_[k]);
     return std::min(n * -spectrum_.spectrum()[0], entries);
 }
 

@@ -61,12 +61,15 @@ int HypermetricSeparation::extend(
 {
     for (int p = 0; p < cut.size; p++)
         inside_[cut.node[p]] = 1;
-    for (int l = 0; l < n; l++) {
-        double c = 0;
-        for (int p = 0; p < cut.size; p++)
-            c += cut.sign[p] * X[static_cast<std::size_t>(cut.node[p]) * n + l];
-        contribution_[l] = c;
+    std::fill(contribution_.begin(), contribution_.begin() + n, 0.0);
+    for (int p = 0; p < cut.size; p++) {
+        const double* row = X + static_cast<std::size_t>(cut.node[p]) * n;
+        const double b = cut.sign[p];
+        for (int l = 0; l < n; l++)
+            contribution_[l] += b * row[l];
     }
+    for (int l = 0; l < n; l++)
+        exchange_[l] = std::fabs(contribution_[l]);
     // The ways lowest pairs, ascending, as (change, l, m, sign choice).
     struct Pair {
         double change;
@@ -84,7 +87,7 @@ int HypermetricSeparation::extend(
     // Which of them comes first matters only to ties.
     if (take < order_.size())
         std::nth_element(order_.begin(), order_.begin() + take, order_.end(),
-            [&](int a, int b) { return std::fabs(contribution_[a]) > std::fabs(contribution_[b]); });
+            [&](int a, int b) { return exchange_[a] > exchange_[b]; });
     for (std::size_t a = 0; a < take; a++) {
         const int l = order_[a];
         const double cl = contribution_[l];

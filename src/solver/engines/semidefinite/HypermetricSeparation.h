@@ -57,7 +57,7 @@ private:
     std::vector<Triangle> seeds_;       // tightest triangles, to grow from
     std::vector<Triangle> violated_;    // violated triangles, before the most violated become kinds_[0]
     std::vector<double> contribution_;  // by node: its link to the inequality being grown
-    std::vector<double> exchange_;      // by node: |its link| to the inequality less one node
+    std::vector<double> exchange_;      // by node: |its link| to the inequality (less one node, in exchanges)
     std::vector<double> outside_;       // by node: 0 in the inequality being grown, else 1
     std::vector<char> inside_;          // by node: in the inequality being grown
     std::vector<int> order_;            // nodes outside it, most linked first
