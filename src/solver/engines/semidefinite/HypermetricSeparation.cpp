@@ -56,11 +56,9 @@ HypermetricSeparation::HypermetricSeparation(int maxSize)
 {
 }
 
-int HypermetricSeparation::extend(
-    int n, const double* X, const Hypermetric& cut, double value, int ways, Extension* out)
+void HypermetricSeparation::link(int n, const double* X, const Hypermetric& cut)
 {
-    for (int p = 0; p < cut.size; p++)
-        inside_[cut.node[p]] = 1;
+    // X is symmetric: row by row.
     std::fill(contribution_.begin(), contribution_.begin() + n, 0.0);
     for (int p = 0; p < cut.size; p++) {
         const double* row = X + static_cast<std::size_t>(cut.node[p]) * n;
@@ -68,6 +66,14 @@ int HypermetricSeparation::extend(
         for (int l = 0; l < n; l++)
             contribution_[l] += b * row[l];
     }
+}
+
+int HypermetricSeparation::extend(
+    int n, const double* X, const Hypermetric& cut, double value, int ways, Extension* out)
+{
+    for (int p = 0; p < cut.size; p++)
+        inside_[cut.node[p]] = 1;
+    link(n, X, cut);
     for (int l = 0; l < n; l++)
         exchange_[l] = std::fabs(contribution_[l]);
     // The ways lowest pairs, ascending, as (change, l, m, sign choice).
@@ -132,15 +138,9 @@ double HypermetricSeparation::improve(int n, const double* X, Hypermetric& cut, 
             inside_[cut.node[p]] = 1;
             outside_[cut.node[p]] = 0;
         }
-        // Every node's link to the whole inequality (X is symmetric: row
-        // by row); leaving node p out takes its own term off.
-        std::fill(contribution_.begin(), contribution_.begin() + n, 0.0);
-        for (int q = 0; q < cut.size; q++) {
-            const double* row = X + static_cast<std::size_t>(cut.node[q]) * n;
-            const double b = cut.sign[q];
-            for (int l = 0; l < n; l++)
-                contribution_[l] += b * row[l];
-        }
+        // Every node's link to the whole inequality; leaving node p out
+        // takes its own term off.
+        link(n, X, cut);
         double bestGain = -leastExchangeGain;
         int bestP = -1, bestL = -1, bestSign = 1;
         for (int p = 0; p < cut.size; p++) {

@@ -38,6 +38,8 @@ private:
         Hypermetric cut;
         double value;
     };
+    // Every node l's link to cut into contribution_: sum of b_p X(v_p, l).
+    void link(int n, const double* X, const Hypermetric& cut);
     // The ways (at most maxWays) best extensions of cut by two nodes
     // outside it, lowest left-hand side first, given cut's own; returns how
     // many there are.
