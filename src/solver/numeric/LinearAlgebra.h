@@ -30,6 +30,7 @@ void dsymv_(const char* uplo, const int* n, const double* alpha, const double* a
 void dgemm_(const char* transa, const char* transb, const int* m, const int* n, const int* k, const double* alpha,
     const double* a, const int* lda, const double* b, const int* ldb, const double* beta, double* c, const int* ldc,
     std::size_t, std::size_t);
+double ddot_(const int* n, const double* x, const int* incx, const double* y, const int* incy);
 void dsyrk_(const char* uplo, const char* trans, const int* n, const int* k, const double* alpha, const double* a,
     const int* lda, const double* beta, double* c, const int* ldc, std::size_t, std::size_t);
 }

@@ -46,9 +46,9 @@ void Admm::assemble(int n, const State& state)
 bool Admm::project(int n, State& state)
 {
     const std::size_t nn = static_cast<std::size_t>(n) * n;
-    const double s = state.penalty;
+    const double s = state.penalty, inverse = 1 / s;
     for (std::size_t k = 0; k < nn; k++)
-        positive_[k] = dual_[k] - state.X[k] / s;
+        positive_[k] = dual_[k] - state.X[k] * inverse;
     std::copy(positive_.begin(), positive_.begin() + nn, matrix_.begin());
     // V's smaller side: the negative eigenpairs while X has the lower rank,
     // else the positive ones (Z's).
@@ -75,7 +75,7 @@ bool Admm::project(int n, State& state)
     rankUpdate(n, found, 1.0, vectors, side);
     if (negative) {
         for (std::size_t k = 0; k < nn; k++)
-            positive_[k] += state.X[k] / s;  // Z = V + X/s = V+
+            positive_[k] += state.X[k] * inverse;  // Z = V + X/s = V+
     } else {
         for (std::size_t k = 0; k < nn; k++) {
             state.X[k] = s * (matrix_[k] - positive_[k]);
@@ -98,42 +98,39 @@ double Admm::updateDual(int n, State& state)
     }
     // z: min r.z - <X, G z> + s/2 |G z - offdiag(C + Z)|^2 over z >= 0,
     // one multiplier at a time, keeping R = G z - offdiag(C + Z), which is
-    // M - Z off the diagonal.
-    const std::size_t nn = static_cast<std::size_t>(n) * n;
-    for (std::size_t k = 0; k < nn; k++)
-        residual_[k] = dual_[k] - positive_[k];
+    // M - Z off the diagonal. R is symmetric, so only its part below the
+    // diagonal is kept while z moves.
+    for (int i = 0; i < n; i++) {
+        const std::size_t row = static_cast<std::size_t>(i) * n;
+        for (int j = 0; j < i; j++)
+            residual_[row + j] = dual_[row + j] - positive_[row + j];
+    }
     const double* X = state.X.data();
     for (std::size_t t = 0; t < state.cuts.size(); t++)
-        sides_[t] = state.cuts[t].value(X, n);
+        sides_[t] = pairs_.value(t, X);
     for (int sweep = 0; sweep < admmSweeps && !state.cuts.empty(); sweep++)
         for (std::size_t t = 0; t < state.cuts.size(); t++) {
             const Hypermetric& c = state.cuts[t];
-            const double gradient = sides_[t] - c.rhs() - s * c.value(residual_.data(), n);
+            const double gradient = sides_[t] - c.rhs() - s * pairs_.value(t, residual_.data());
             const double curvature = s * c.size * (c.size - 1) * 0.25;
             const double next = std::max(0.0, state.z[t] - gradient / curvature);
             const double change = next - state.z[t];
             if (change == 0)
                 continue;
             state.z[t] = next;
-            for (int p = 0; p < c.size; p++)
-                for (int q = p + 1; q < c.size; q++) {
-                    const std::size_t u = static_cast<std::size_t>(c.node[p]);
-                    const std::size_t v = static_cast<std::size_t>(c.node[q]);
-                    const double h = -0.5 * change * c.sign[p] * c.sign[q];
-                    residual_[u * n + v] += h;
-                    residual_[v * n + u] += h;
-                }
+            pairs_.addLower(t, -0.5 * change, residual_.data());
         }
-    for (int i = 0; i < n; i++)
-        for (int j = 0; j < n; j++) {
-            const std::size_t k = static_cast<std::size_t>(i) * n + j;
-            if (i == j) {
-                dual_[k] = state.y[i] - degree_[i];
-            } else {
-                dual_[k] = positive_[k] + residual_[k];
-                squares += residual_[k] * residual_[k];
-            }
+    for (int i = 0; i < n; i++) {
+        const std::size_t row = static_cast<std::size_t>(i) * n;
+        dual_[row + i] = state.y[i] - degree_[i];
+        for (int j = 0; j < i; j++) {
+            const std::size_t mirror = static_cast<std::size_t>(j) * n + i;
+            const double r = residual_[row + j];
+            dual_[row + j] = positive_[row + j] + r;
+            dual_[mirror] = positive_[mirror] + r;
+            squares += 2 * r * r;
         }
+    }
     return std::sqrt(squares);
 }
 
@@ -160,17 +157,22 @@ double Admm::correction(int n)
     // times M-'s largest eigenvalue, and at most the sum of |M-(i, j)|,
     // because |X(i, j)| <= 1. The second is the sharper once the negative
     // part is spread over several eigenvalues or few nodes.
+    // -M- = sum |lambda| q q^T as one symmetric rank-k update of the
+    // vectors scaled by sqrt(|lambda|), in workspace free until the next
+    // projection.
     const double* values = spectrum_.values();
     const double* vectors = spectrum_.vectors();
+    double* scaled = residual_.data();
+    for (int k = 0; k < count; k++) {
+        const double f = std::sqrt(-values[k]);
+        const std::size_t at = static_cast<std::size_t>(k) * n;
+        for (int i = 0; i < n; i++)
+            scaled[at + i] = f * vectors[at + i];
+    }
+    rankUpdate(n, count, 1.0, scaled, matrix_.data());
     double entries = 0;
-    for (int i = 0; i < n; i++)
-        for (int j = i; j < n; j++) {
-            double e = 0;
-            for (int k = 0; k < count; k++)
-                e -= values[k] * vectors[static_cast<std::size_t>(k) * n + i] *
-                    vectors[static_cast<std::size_t>(k) * n + j];
-            entries += (i == j ? 1 : 2) * std::fabs(e);
-        }
+    for (std::size_t k = 0; k < static_cast<std::size_t>(n) * n; k++)
+        entries += std::fabs(matrix_[k]);
     return std::min(n * -spectrum_.spectrum()[0], entries);
 }
 
@@ -193,14 +195,15 @@ int Admm::refine(int n, State& state)
     state.cuts.resize(kept);
     state.z.resize(kept);
     const int room = std::min(maxCuts_ - static_cast<int>(kept), newCutsPerNode * n);
-    if (room <= 0)
-        return 0;
-    const std::vector<Hypermetric>& found = separation_.separate(n, state.X.data(), state.cuts, room);
-    for (const Hypermetric& c : found) {
-        state.cuts.push_back(c);
-        state.z.push_back(0.0);
-    }
-    return static_cast<int>(found.size());
+    int added = 0;
+    if (room > 0)
+        for (const Hypermetric& c : separation_.separate(n, state.X.data(), state.cuts, room)) {
+            state.cuts.push_back(c);
+            state.z.push_back(0.0);
+            added++;
+        }
+    pairs_.layout(n, state.cuts);
+    return added;
 }
 
 double Admm::bound(int size, State& state, double stopBelow, int maxEvaluations, SearchControl* control, bool separate)
@@ -233,6 +236,7 @@ double Admm::bound(int size, State& state, double stopBelow, int maxEvaluations,
     state.z.resize(state.cuts.size(), 0.0);
     if (sides_.size() < state.cuts.size())
         sides_.resize(state.cuts.size());  // a caller's set beyond the usual room
+    pairs_.layout(n, state.cuts);
     assemble(n, state);
 
     const long long stopAt = evaluations_ + maxEvaluations;

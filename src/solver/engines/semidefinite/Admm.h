@@ -1,6 +1,7 @@
 #ifndef MAXBIP_ADMM_H
 #define MAXBIP_ADMM_H
 
+#include "engines/semidefinite/CutPairs.h"
 #include "engines/semidefinite/Hypermetric.h"
 #include "engines/semidefinite/HypermetricSeparation.h"
 #include "engines/semidefinite/PartialSpectrum.h"
@@ -104,7 +105,8 @@ private:
     std::vector<double> dual_;          // M(y, z), N x N
     std::vector<double> positive_;      // V, then Z = V+, N x N
     std::vector<double> matrix_;        // copy of V or M that LAPACK destroys
-    std::vector<double> residual_;      // off the diagonal: M - Z while z moves
+    std::vector<double> residual_;      // below the diagonal: M - Z while z moves; correction()'s scratch
+    CutPairs pairs_;                    // the state's inequalities, laid out for N
     std::vector<double> sides_;         // each inequality's left-hand side at X
     PartialSpectrum spectrum_;          // V's or M's eigenvalues, one side's vectors
     HypermetricSeparation separation_;  // finds violated inequalities

@@ -29,6 +29,21 @@ Hypermetric triangle(int i, int j, int k, const signed char* s)
     return t;
 }
 
+// The largest of n >= 0 values, at least 0: in four independent lanes,
+// which the compiler may run side by side (a maximum is the same in any
+// order).
+double largest(const double* v, int n)
+{
+    double m[4] = {0, 0, 0, 0};
+    int l = 0;
+    for (; l + 4 <= n; l += 4)
+        for (int k = 0; k < 4; k++)
+            m[k] = std::max(m[k], v[l + k]);
+    for (; l < n; l++)
+        m[0] = std::max(m[0], v[l]);
+    return std::max(std::max(m[0], m[1]), std::max(m[2], m[3]));
+}
+
 bool moreViolated(const std::pair<double, Hypermetric>& a, const std::pair<double, Hypermetric>& b)
 {
     return a.first > b.first;
@@ -37,8 +52,20 @@ bool moreViolated(const std::pair<double, Hypermetric>& a, const std::pair<doubl
 }  // namespace
 
 HypermetricSeparation::HypermetricSeparation(int maxSize)
-    : contribution_(maxSize), inside_(maxSize, 0), tightest_(maxSize)
+    : contribution_(maxSize), exchange_(maxSize), outside_(maxSize, 1.0), inside_(maxSize, 0), tightest_(maxSize)
 {
+}
+
+void HypermetricSeparation::link(int n, const double* X, const Hypermetric& cut)
+{
+    // X is symmetric: row by row.
+    std::fill(contribution_.begin(), contribution_.begin() + n, 0.0);
+    for (int p = 0; p < cut.size; p++) {
+        const double* row = X + static_cast<std::size_t>(cut.node[p]) * n;
+        const double b = cut.sign[p];
+        for (int l = 0; l < n; l++)
+            contribution_[l] += b * row[l];
+    }
 }
 
 int HypermetricSeparation::extend(
@@ -46,12 +73,9 @@ int HypermetricSeparation::extend(
 {
     for (int p = 0; p < cut.size; p++)
         inside_[cut.node[p]] = 1;
-    for (int l = 0; l < n; l++) {
-        double c = 0;
-        for (int p = 0; p < cut.size; p++)
-            c += cut.sign[p] * X[static_cast<std::size_t>(cut.node[p]) * n + l];
-        contribution_[l] = c;
-    }
+    link(n, X, cut);
+    for (int l = 0; l < n; l++)
+        exchange_[l] = std::fabs(contribution_[l]);
     // The ways lowest pairs, ascending, as (change, l, m, sign choice).
     struct Pair {
         double change;
@@ -66,8 +90,10 @@ int HypermetricSeparation::extend(
         if (!inside_[l])
             order_.push_back(l);
     const std::size_t take = std::min<std::size_t>(order_.size(), extensionNodes);
-    std::partial_sort(order_.begin(), order_.begin() + take, order_.end(),
-        [&](int a, int b) { return std::fabs(contribution_[a]) > std::fabs(contribution_[b]); });
+    // Which of them comes first matters only to ties.
+    if (take < order_.size())
+        std::nth_element(order_.begin(), order_.begin() + take, order_.end(),
+            [&](int a, int b) { return exchange_[a] > exchange_[b]; });
     for (std::size_t a = 0; a < take; a++) {
         const int l = order_[a];
         const double cl = contribution_[l];
@@ -108,16 +134,13 @@ int HypermetricSeparation::extend(
 double HypermetricSeparation::improve(int n, const double* X, Hypermetric& cut, double value)
 {
     for (int pass = 0; pass < improvePasses; pass++) {
-        for (int p = 0; p < cut.size; p++)
+        for (int p = 0; p < cut.size; p++) {
             inside_[cut.node[p]] = 1;
+            outside_[cut.node[p]] = 0;
+        }
         // Every node's link to the whole inequality; leaving node p out
         // takes its own term off.
-        for (int l = 0; l < n; l++) {
-            double c = 0;
-            for (int q = 0; q < cut.size; q++)
-                c += cut.sign[q] * X[static_cast<std::size_t>(l) * n + cut.node[q]];
-            contribution_[l] = c;
-        }
+        link(n, X, cut);
         double bestGain = -leastExchangeGain;
         int bestP = -1, bestL = -1, bestSign = 1;
         for (int p = 0; p < cut.size; p++) {
@@ -125,22 +148,31 @@ double HypermetricSeparation::improve(int n, const double* X, Hypermetric& cut, 
             // Node p's part of the left-hand side, which leaves with it
             // (its diagonal term aside).
             const double own = cut.sign[p] * (contribution_[cut.node[p]] - cut.sign[p] * X[row + cut.node[p]]);
-            for (int l = 0; l < n; l++) {
-                if (inside_[l])
-                    continue;
-                double c = contribution_[l] - cut.sign[p] * X[row + l];
-                // The newcomer takes whichever sign lowers the sum.
-                double change = -std::fabs(c) - own;
-                if (change < bestGain) {
-                    bestGain = change;
-                    bestP = p;
-                    bestL = l;
-                    bestSign = c > 0 ? -1 : 1;
-                }
-            }
+            // The newcomer takes whichever sign lowers the sum, by |c|: the
+            // largest |c| outside first, in one pass without branches
+            // (nodes inside count 0, never more than a node outside).
+            const double b = cut.sign[p];
+            const double* x = X + row;
+            for (int l = 0; l < n; l++)
+                exchange_[l] = outside_[l] * std::fabs(contribution_[l] - b * x[l]);
+            const double most = largest(exchange_.data(), n);
+            const double change = -most - own;
+            if (!(change < bestGain))
+                continue;
+            int l = 0;
+            while (l < n && (inside_[l] || exchange_[l] != most))
+                l++;
+            if (l == n)
+                continue;  // no node outside
+            bestGain = change;
+            bestP = p;
+            bestL = l;
+            bestSign = contribution_[l] - cut.sign[p] * X[row + l] > 0 ? -1 : 1;
         }
-        for (int p = 0; p < cut.size; p++)
+        for (int p = 0; p < cut.size; p++) {
             inside_[cut.node[p]] = 0;
+            outside_[cut.node[p]] = 1;
+        }
         if (bestP < 0)
             break;
         cut.node[bestP] = bestL;

@@ -38,6 +38,8 @@ private:
         Hypermetric cut;
         double value;
     };
+    // Every node l's link to cut into contribution_: sum of b_p X(v_p, l).
+    void link(int n, const double* X, const Hypermetric& cut);
     // The ways (at most maxWays) best extensions of cut by two nodes
     // outside it, lowest left-hand side first, given cut's own; returns how
     // many there are.
@@ -57,6 +59,8 @@ private:
     std::vector<Triangle> seeds_;       // tightest triangles, to grow from
     std::vector<Triangle> violated_;    // violated triangles, before the most violated become kinds_[0]
     std::vector<double> contribution_;  // by node: its link to the inequality being grown
+    std::vector<double> exchange_;      // by node: |its link| to the inequality (less one node, in exchanges)
+    std::vector<double> outside_;       // by node: 0 in the inequality being grown, else 1
     std::vector<char> inside_;          // by node: in the inequality being grown
     std::vector<int> order_;            // nodes outside it, most linked first
     std::vector<double> tightest_;      // by third node k: the least left-hand side of triangle (i, j, k)

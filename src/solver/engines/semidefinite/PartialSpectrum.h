@@ -9,7 +9,13 @@
 // its eigenvalues by the root-free QR method, inverse iteration for the
 // wanted ones, and only those carried back to the full matrix), because
 // LAPACK's one-call drivers either carry every vector back or find a range
-// by slow bisection. Workspace is sized once for the largest matrix.
+// by slow bisection. The tridiagonal form's own relatively robust
+// representations (dstemr) did no better in place of the root-free QR
+// method and inverse iteration: g05_60.0, .4 and .9's size phases (one
+// thread) took 0.64, 2.09 and 1.43 s for the wanted range, whose
+// eigenvalues it finds by bisection, and 0.64, 1.67 and 1.44 s for the
+// whole spectrum, against 0.56, 1.61 and 1.20 s.
+// Workspace is sized once for the largest matrix.
 class PartialSpectrum {
 public:
     enum class Side { None, Negative, Positive };

@@ -2,10 +2,23 @@
 
 #include "engines/semidefinite/SdpTuning.h"
 
+#include "numeric/LinearAlgebra.h"
+
 #include <algorithm>
 #include <cmath>
 
 using namespace SdpTuning;
+
+namespace {
+
+// a . b over n entries, by BLAS.
+double dot(std::size_t n, const double* a, const double* b)
+{
+    const int size = static_cast<int>(n), one = 1;
+    return ddot_(&size, a, &one, b, &one);
+}
+
+}  // namespace
 
 QuasiNewton::QuasiNewton(std::size_t maxDim)
     : x_(maxDim), g_(maxDim), xTrial_(maxDim), gTrial_(maxDim), direction_(maxDim), alpha_(memory),
@@ -20,51 +33,42 @@ double QuasiNewton::minimise(
     double f = value;
     int stored = 0, newest = -1;
     for (int iteration = 0; iteration < maxIterations && objective.proceed(); iteration++) {
-        // Variables at 0 whose gradient pushes them further down stay put.
+        // Variables at 0 whose gradient pushes them further down stay put:
+        // the direction is 0 there throughout, so that its products with
+        // the stored pairs need no mask, only its updates.
         for (std::size_t i = 0; i < dim; i++) {
-            free_[i] = !(i >= firstBounded && x_[i] <= 0 && g_[i] > 0);
-            direction_[i] = free_[i] ? -g_[i] : 0.0;
+            free_[i] = i >= firstBounded && x_[i] <= 0 && g_[i] > 0 ? 0.0 : 1.0;
+            direction_[i] = -free_[i] * g_[i];
         }
         // Two-loop recursion over the stored pairs, newest first.
         for (int c = 0; c < stored; c++) {
             int m = (newest - c + memory) % memory;
-            double s = 0;
+            alpha_[m] = rho_[m] * dot(dim, steps_[m].data(), direction_.data());
+            const double* change = changes_[m].data();
             for (std::size_t i = 0; i < dim; i++)
-                s += free_[i] ? steps_[m][i] * direction_[i] : 0.0;
-            alpha_[m] = rho_[m] * s;
-            for (std::size_t i = 0; i < dim; i++)
-                if (free_[i])
-                    direction_[i] -= alpha_[m] * changes_[m][i];
+                direction_[i] -= alpha_[m] * (free_[i] * change[i]);
         }
         if (stored > 0) {
-            double sy = 0, yy = 0;
-            for (std::size_t i = 0; i < dim; i++) {
-                sy += steps_[newest][i] * changes_[newest][i];
-                yy += changes_[newest][i] * changes_[newest][i];
-            }
+            double sy = dot(dim, steps_[newest].data(), changes_[newest].data());
+            double yy = dot(dim, changes_[newest].data(), changes_[newest].data());
             double gamma = yy > 0 ? sy / yy : 1.0;
             for (std::size_t i = 0; i < dim; i++)
                 direction_[i] *= gamma;
         }
         for (int c = stored - 1; c >= 0; c--) {
             int m = (newest - c + memory) % memory;
-            double b = 0;
+            const double b = rho_[m] * dot(dim, changes_[m].data(), direction_.data());
+            const double* step = steps_[m].data();
             for (std::size_t i = 0; i < dim; i++)
-                b += free_[i] ? changes_[m][i] * direction_[i] : 0.0;
-            b *= rho_[m];
-            for (std::size_t i = 0; i < dim; i++)
-                if (free_[i])
-                    direction_[i] += steps_[m][i] * (alpha_[m] - b);
+                direction_[i] += (free_[i] * step[i]) * (alpha_[m] - b);
         }
-        double slope = 0;
-        for (std::size_t i = 0; i < dim; i++)
-            slope += g_[i] * direction_[i];
+        double slope = dot(dim, g_.data(), direction_.data());
         if (!(slope < 0)) {
             // Not a descent direction: start the memory afresh.
             stored = 0;
             double norm = 0;
             for (std::size_t i = 0; i < dim; i++) {
-                direction_[i] = free_[i] ? -g_[i] : 0.0;
+                direction_[i] = -free_[i] * g_[i];
                 norm += direction_[i] * direction_[i];
             }
             if (norm < leastSquaredGradient)
@@ -92,12 +96,11 @@ double QuasiNewton::minimise(
         if (!moved)
             break;
         newest = (newest + 1) % memory;
-        double sy = 0;
         for (std::size_t i = 0; i < dim; i++) {
             steps_[newest][i] = xTrial_[i] - x_[i];
             changes_[newest][i] = gTrial_[i] - g_[i];
-            sy += steps_[newest][i] * changes_[newest][i];
         }
+        const double sy = dot(dim, steps_[newest].data(), changes_[newest].data());
         if (sy > leastCurvature) {
             rho_[newest] = 1.0 / sy;
             stored = std::min(stored + 1, memory);

@@ -52,7 +52,7 @@ private:
     std::vector<std::vector<double>> steps_;    // last steps, a ring
     std::vector<std::vector<double>> changes_;  // their gradient changes
     std::vector<double> rho_;                   // by pair: 1 / (step . change)
-    std::vector<char> free_;                    // variables not held at their bound
+    std::vector<double> free_;                  // by variable: 1 where not held at its bound, else 0
 };
 
 #endif

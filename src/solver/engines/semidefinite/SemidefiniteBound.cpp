@@ -28,13 +28,13 @@ double SemidefiniteBound::evaluate(int size, const State& shape, const double* x
     const int n = size;
     const std::size_t count = shape.cuts.size();
     double sum = shiftedLaplacian(n, weights_.data(), maxSize_, x, matrix_.data());
+    // The decomposition reads the triangle below the diagonal alone.
     for (std::size_t t = 0; t < count; t++) {
         double z = x[n + t];
         if (z == 0)
             continue;
-        const Hypermetric& c = shape.cuts[t];
-        sum -= z * c.rhs();
-        c.addTo(matrix_.data(), n, z);
+        sum -= z * shape.cuts[t].rhs();
+        pairs_.addLower(t, 0.5 * z, matrix_.data());
     }
     // Only the positive eigenpairs matter, and there are few of them.
     if (!decomposition_.decompose(n, matrix_.data(), PartialSpectrum::Side::Positive))
@@ -65,7 +65,7 @@ double SemidefiniteBound::evaluate(int size, const State& shape, const double* x
     for (int i = 0; i < n; i++)
         gradient[i] = 1.0 - primal_[static_cast<std::size_t>(i) * n + i];
     for (std::size_t t = 0; t < count; t++)
-        gradient[n + t] = shape.cuts[t].value(primal_.data(), n) - shape.cuts[t].rhs();
+        gradient[n + t] = pairs_.value(t, primal_.data()) - shape.cuts[t].rhs();
     return sum + squares / (2 * a) + 0.5 * a * n * static_cast<double>(n);
 }
 
@@ -122,6 +122,7 @@ double SemidefiniteBound::descend(Dual& dual, int n, State& state)
 {
     // Lay out x = (y, z) for this round.
     const std::size_t dim = static_cast<std::size_t>(n) + state.cuts.size();
+    pairs_.layout(n, state.cuts);
     double* x = quasiNewton_.point();
     std::copy(state.y.begin(), state.y.end(), x);
     std::copy(state.z.begin(), state.z.end(), x + n);
@@ -137,6 +138,7 @@ double SemidefiniteBound::descend(Dual& dual, int n, State& state)
         }
     state.cuts.resize(kept);
     state.z.resize(kept);
+    pairs_.layout(n, state.cuts);
     return start - f;
 }
 

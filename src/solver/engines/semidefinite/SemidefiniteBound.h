@@ -1,6 +1,7 @@
 #ifndef MAXBIP_SEMIDEFINITEBOUND_H
 #define MAXBIP_SEMIDEFINITEBOUND_H
 
+#include "engines/semidefinite/CutPairs.h"
 #include "engines/semidefinite/HypermetricSeparation.h"
 #include "engines/semidefinite/NodeBound.h"
 #include "engines/semidefinite/PartialSpectrum.h"
@@ -84,6 +85,7 @@ private:
     std::vector<double> scaled_;        // the positive eigenvectors, each times sqrt(lambda / a)
     QuasiNewton quasiNewton_;           // minimises the dual, with its workspace
     HypermetricSeparation separation_;  // finds violated inequalities
+    CutPairs pairs_;                    // the inequalities of the round under way, laid out for N
     long long evaluations_ = 0;         // eigenvalue decompositions made
 };
 
