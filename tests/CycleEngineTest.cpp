@@ -48,6 +48,23 @@ std::string triangulatedGrid(std::mt19937& rng, int k, int l)
     return matrixText(k * l, edges);
 }
 
+// Lays out in problem the signed graph of the matrix file text with every
+// node free, each cut of the graph kept; false when text does not load.
+bool freeProblem(const std::string& text, SignedGraph& problem)
+{
+    Graph graphFile;
+    std::string error;
+    if (!graphFile.load(text.data(), text.size(), error))
+        return false;
+    const CutGraph g = edgesOf(graphFile);
+    std::vector<int> group(g.n), parity(g.n, 0);
+    for (int v = 0; v < g.n; v++)
+        group[v] = v;
+    const Query query {group.data(), parity.data(), g.n, INT_MAX};
+    problem.build(g, query, false);
+    return true;
+}
+
 class CycleEngines : public RunStateTest {};
 
 // Sparse random graphs, some with self-loops, asked with every node free
@@ -333,17 +350,9 @@ TEST(OddCycleSeparation, IsExact)
     int violatedRounds = 0, quietRounds = 0;
     for (int round = 0; round < rounds; round++) {
         const int n = 4 + round % 7;
-        Graph graphFile;
         const std::string text = sparseGraph(rng, n, 2.5 + (round % 3), 0.0);
-        std::string error;
-        ASSERT_TRUE(graphFile.load(text.data(), text.size(), error)) << error;
-        CutGraph g = edgesOf(graphFile);
-        std::vector<int> group(n), parity(n, 0);
-        for (int v = 0; v < n; v++)
-            group[v] = v;
-        const Query query {group.data(), parity.data(), n, INT_MAX};
         SignedGraph problem;
-        problem.build(g, query, false);
+        ASSERT_TRUE(freeProblem(text, problem));
         const int columns = static_cast<int>(problem.edges.size());
         std::vector<double> x(columns);
         const double fractional = round % 2 ? 1.0 : 0.3;
@@ -394,17 +403,8 @@ TEST(CycleRelaxation, CutoffStopsOnlyAboveTheOptimum)
     int stopped = 0;
     for (int round = 0; round < (sanitized ? 2 : 6); round++) {
         const int n = 20 + 4 * round;
-        Graph graphFile;
-        const std::string text = sparseGraph(rng, n, 6.0, 0.0);
-        std::string error;
-        ASSERT_TRUE(graphFile.load(text.data(), text.size(), error)) << error;
-        CutGraph g = edgesOf(graphFile);
-        std::vector<int> group(n), parity(n, 0);
-        for (int v = 0; v < n; v++)
-            group[v] = v;
-        const Query query {group.data(), parity.data(), n, INT_MAX};
         SignedGraph problem;
-        problem.build(g, query, false);
+        ASSERT_TRUE(freeProblem(sparseGraph(rng, n, 6.0, 0.0), problem));
         LpRelaxation lp;
         lp.load(problem);
         OddCycleSeparator separator;
