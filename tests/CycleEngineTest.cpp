@@ -401,7 +401,7 @@ TEST(CycleRelaxation, CutoffStopsOnlyAboveTheOptimum)
 {
     std::mt19937 rng(77);
     int stopped = 0;
-    for (int round = 0; round < (sanitized ? 2 : 6); round++) {
+    for (int round = 0; round < 6; round++) {
         const int n = 20 + 4 * round;
         SignedGraph problem;
         ASSERT_TRUE(freeProblem(sparseGraph(rng, n, 6.0, 0.0), problem));
