@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "core/CutGraph.h"
 #include "core/Exactness.h"
+#include "engines/cycle/LpRelaxation.h"
 #include "engines/cycle/OddCycleSeparator.h"
 #include "engines/cycle/SignedGraph.h"
 
@@ -45,6 +46,23 @@ std::string triangulatedGrid(std::mt19937& rng, int k, int l)
             }
         }
     return matrixText(k * l, edges);
+}
+
+// Lays out in problem the signed graph of the matrix file text with every
+// node free, each cut of the graph kept; false when text does not load.
+bool freeProblem(const std::string& text, SignedGraph& problem)
+{
+    Graph graphFile;
+    std::string error;
+    if (!graphFile.load(text.data(), text.size(), error))
+        return false;
+    const CutGraph g = edgesOf(graphFile);
+    std::vector<int> group(g.n), parity(g.n, 0);
+    for (int v = 0; v < g.n; v++)
+        group[v] = v;
+    const Query query {group.data(), parity.data(), g.n, INT_MAX};
+    problem.build(g, query, false);
+    return true;
 }
 
 class CycleEngines : public RunStateTest {};
@@ -332,17 +350,9 @@ TEST(OddCycleSeparation, IsExact)
     int violatedRounds = 0, quietRounds = 0;
     for (int round = 0; round < rounds; round++) {
         const int n = 4 + round % 7;
-        Graph graphFile;
         const std::string text = sparseGraph(rng, n, 2.5 + (round % 3), 0.0);
-        std::string error;
-        ASSERT_TRUE(graphFile.load(text.data(), text.size(), error)) << error;
-        CutGraph g = edgesOf(graphFile);
-        std::vector<int> group(n), parity(n, 0);
-        for (int v = 0; v < n; v++)
-            group[v] = v;
-        const Query query {group.data(), parity.data(), n, INT_MAX};
         SignedGraph problem;
-        problem.build(g, query, false);
+        ASSERT_TRUE(freeProblem(text, problem));
         const int columns = static_cast<int>(problem.edges.size());
         std::vector<double> x(columns);
         const double fractional = round % 2 ? 1.0 : 0.3;
@@ -379,6 +389,67 @@ TEST(OddCycleSeparation, IsExact)
     // Both kinds of point were met.
     EXPECT_GT(violatedRounds, 0);
     EXPECT_GT(quietRounds, 0);
+}
+
+// A solve given a cutoff stops short of the optimum only when the optimum
+// lies below the cutoff, and its bound still holds: each fractional column
+// of random sparse graphs' cycle relaxations, fixed either way from the
+// root's LP, is solved in full and then, from the same LP, under cutoffs
+// below its optimum (which must not stop it) and between the optimum and
+// the root's value (which may).
+TEST(CycleRelaxation, CutoffStopsOnlyAboveTheOptimum)
+{
+    std::mt19937 rng(77);
+    int stopped = 0;
+    for (int round = 0; round < 6; round++) {
+        const int n = 20 + 4 * round;
+        SignedGraph problem;
+        ASSERT_TRUE(freeProblem(sparseGraph(rng, n, 6.0, 0.0), problem));
+        LpRelaxation lp;
+        lp.load(problem);
+        OddCycleSeparator separator;
+        std::vector<LinearCut> cuts;
+        for (;;) {
+            ASSERT_EQ(lp.solve(), LpRelaxation::Status::Optimal);
+            cuts.clear();
+            if (separator.separate(problem, lp.x(), 1000, 1e-6, cuts) == 0)
+                break;
+            lp.add(cuts);
+        }
+        const double root = lp.upperBound();
+        std::vector<std::pair<int, int>> branchings;
+        for (int j = 0; j < static_cast<int>(problem.edges.size()); j++)
+            if (lp.x()[j] > 1e-6 && lp.x()[j] < 1 - 1e-6)
+                branchings.insert(branchings.end(), {{j, 0}, {j, 1}});
+        for (const auto& [column, value] : branchings) {
+            SCOPED_TRACE(testing::Message() << "round " << round << " column " << column << " at " << value);
+            auto solveWith = [&](double cutoff) {
+                LpRelaxation child;
+                child.restore(*lp.save());
+                child.bound(column, value, value);
+                const LpRelaxation::Status status = child.solve(cutoff);
+                return std::make_pair(status, child.upperBound());
+            };
+            const auto [status, optimum] = solveWith(-HUGE_VAL);
+            if (status == LpRelaxation::Status::Infeasible)
+                continue;
+            ASSERT_EQ(status, LpRelaxation::Status::Optimal);
+            for (double cutoff : {optimum - 1.0, optimum - 1e-3, optimum + 0.5 * (root - optimum), root}) {
+                const auto [cutStatus, bound] = solveWith(cutoff);
+                EXPECT_GE(bound, optimum - 1e-6) << "cutoff " << cutoff;
+                if (cutoff < optimum - 1e-6) {
+                    EXPECT_EQ(cutStatus, LpRelaxation::Status::Optimal) << "cutoff " << cutoff;
+                    EXPECT_NEAR(bound, optimum, 1e-6) << "cutoff " << cutoff;
+                } else if (cutStatus == LpRelaxation::Status::Cutoff) {
+                    stopped++;
+                } else {
+                    EXPECT_EQ(cutStatus, LpRelaxation::Status::Optimal) << "cutoff " << cutoff;
+                }
+            }
+        }
+    }
+    // Some solves did stop at their cutoff.
+    EXPECT_GT(stopped, 0);
 }
 
 }  // namespace

@@ -174,6 +174,12 @@ private:
     // incumbent up to the bound is left, counting only values of the
     // problem's parity where it has one.
     bool prunes(double bound) const;
+    // The least value that would beat the incumbent and that a colouring
+    // of the problem can have.
+    long long beat() const;
+    // A computed bound, its constant included, below this prunes (see
+    // prunes()), the allowance for its error made.
+    double pruneBelow() const;
     // The most a colouring of the problem can be worth under a computed
     // bound: the bound itself, or with a parity the largest value of it
     // that the bound leaves possible. What the root reports.

@@ -31,7 +31,9 @@ constexpr double dropSlack = 0.15;
 // 99.5 s against 129 to 138 s at 0.05 (size 20 s against 70 s), pa2_500's
 // cycle search 25.5 s against 30.7 s, sw4_500 8.5 s against 11.7 s, with
 // sparse6_150 (7.8 s against 7.6 s) and reg3_300 (9.0 s against 8.5 s)
-// level within noise.
+// level within noise. Dropping the rows slack by 0.1 or 0.02 once more as
+// a node branches, so that its children start with fewer, took reg3_500's
+// cycle search from 199 nodes to 339 and 321.
 constexpr double nodeDropSlack = 0.1;
 // The root's rows kept for the flag phase's searches are those slack by at
 // most this at the root's last point: each of those searches loads them
@@ -40,7 +42,13 @@ constexpr double nodeDropSlack = 0.1;
 constexpr double keepSlack = 1e-3;
 // Rounds in a row that improve the bound by less than stallGain before a
 // node branches; the root tries longer, as every other node inherits its
-// cuts. Set by hand.
+// cuts. Set by hand. Below the root most nodes end with no violated cycle
+// left, before they stall: one stall instead of 3 took reg3_500's cycle
+// search (maxbip-bench cycle, one thread) from 199 nodes to 420, two and a
+// stallGain of 0.01 left pa2_500 and reg3_500 level. pa2_500's root gains
+// some hundredths a round for its last hundred rounds, and they pay: a
+// root stalling after 5 rounds of less than 0.03 ended at 851.0 instead of
+// 844.0 and the search took 1615 solves instead of 851.
 constexpr int rootStalls = 20;
 constexpr int nodeStalls = 3;
 constexpr double stallGain = 1e-3;
@@ -53,7 +61,10 @@ constexpr double stallGain = 1e-3;
 constexpr int reportRootFrom = 2;
 // Cuts added per round: a base, and one more for every nodesPerExtraCut
 // nodes of the signed graph, so that a large graph's rounds reach defects
-// all over it. Set by hand.
+// all over it. Set by hand. Below the root the separator rarely finds as
+// many (reg3_500: the same 755 solves at 50 plus one per 8 nodes); at the
+// root 400, 50 plus one per 8 nodes, or 200 plus one per 2 nodes left
+// pa2_500 level (791 to 859 solves, 32 to 34 s).
 constexpr int baseCutsPerRound = 100;
 constexpr int nodesPerExtraCut = 4;
 
@@ -145,6 +156,14 @@ constexpr int clpLogLevel = 0;
 // CLP's scaling mode 0, off: the rows are 0/+-1 and short, so scaling only
 // costs time. Set by hand.
 constexpr int clpScalingOff = 0;
+// Other settings of CLP tried on the sparse 500-node rows, none kept:
+// full steepest edge after the switch below (fewer pivots, a tree of 424
+// nodes instead of 199 on reg3_500), refactorising every 50 or 500 pivots
+// instead of 200, perturbation off, keeping the factorisation between
+// solves (dual()'s start and finish options 1, 3 and 7), the dense and
+// sparse thresholds of the factorisation, and the other factorisations
+// (dense: several times slower; the OSL one: a pivot 6 to 15% cheaper,
+// but reg3_500's tree grew to 234 nodes and the search was no faster).
 // CLP's optimisation direction for maximising.
 constexpr double clpMaximise = -1;
 // The dual simplex uses Dantzig's rule for the leaving row until a re-solve

@@ -11,6 +11,13 @@
 #include <cmath>
 #include <limits>
 
+namespace {
+
+// CLP's secondary status of a dual simplex stopped at its objective limit.
+const int dualLimitReached = 1;
+
+}  // namespace
+
 LpRelaxation::LpRelaxation(bool weighted) : model_(std::make_unique<ClpSimplex>()), weighted_(weighted)
 {
     model_->setLogLevel(cycleTuning::clpLogLevel);
@@ -124,8 +131,10 @@ void LpRelaxation::bound(int column, double lower, double upper)
     model_->setColumnBounds(column, lower, upper);
 }
 
-LpRelaxation::Status LpRelaxation::solve()
+LpRelaxation::Status LpRelaxation::solve(double cutoff)
 {
+    // CLP's limit is on the objective it minimises, the negated value.
+    model_->setDualObjectiveLimit(std::isfinite(cutoff) ? -cutoff : COIN_DBL_MAX);
     // CLP's factorisation calls BLAS on its dense part.
     useOneLinearAlgebraThread();
     model_->dual();
@@ -141,8 +150,13 @@ LpRelaxation::Status LpRelaxation::solve()
         steepest_ = true;
     }
     solved_ = true;
+    model_->setDualObjectiveLimit(COIN_DBL_MAX);
+    // The limit reached reads as primal infeasible, with a secondary
+    // status of its own.
     if (model_->isProvenOptimal())
         status_ = Status::Optimal;
+    else if (model_->isProvenPrimalInfeasible() && model_->secondaryStatus() == dualLimitReached)
+        status_ = Status::Cutoff;
     else if (model_->isProvenPrimalInfeasible())
         status_ = Status::Infeasible;
     else
@@ -222,7 +236,9 @@ double LpRelaxation::upperBound() const
     const int m = static_cast<int>(objective_.size());
     reduced_.assign(objective_.begin(), objective_.end());
     double value = 0;
-    if (status_ == Status::Optimal) {
+    // Any nonnegative multipliers bound the LP: a solve's stopped at its
+    // cutoff as well as an optimum's.
+    if (status_ == Status::Optimal || status_ == Status::Cutoff) {
         const double* dual = model_->dualRowSolution();
         for (std::size_t r = 0; r < cuts_.size(); r++) {
             // Clp signs duals by its own conventions; the magnitude is the

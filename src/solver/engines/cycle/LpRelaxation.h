@@ -4,6 +4,7 @@
 #include "engines/cycle/LinearCut.h"
 #include "engines/cycle/SignedGraph.h"
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -15,7 +16,10 @@ class ClpSimplex;
 // simplex from the last basis. One instance per thread.
 class LpRelaxation {
 public:
-    enum class Status { Optimal, Infeasible, Failed };
+    // Cutoff: the dual simplex stopped once its value fell below the
+    // cutoff that solve() was given, short of an optimum; upperBound()
+    // holds, x() is no solution of the LP.
+    enum class Status { Optimal, Infeasible, Cutoff, Failed };
 
     // weighted: the graph's weights are not all 1, which wants steepest-edge
     // pricing from the start.
@@ -29,7 +33,11 @@ public:
     void dropSlack(double slack);
     // Bounds column to [lower, upper].
     void bound(int column, double lower, double upper);
-    Status solve();
+    // Re-optimises; with a finite cutoff the dual simplex may stop as soon
+    // as its value (the constant left out) falls below it, a node that will
+    // prune needing no optimum. A cutoff that the exact bound does not
+    // confirm (see upperBound()) is the caller's to lift by solving again.
+    Status solve(double cutoff = -std::numeric_limits<double>::infinity());
     // The last solution, by column.
     const double* x() const;
     // An upper bound on the LP's value (the graph's constant left out) that
