@@ -2,6 +2,7 @@
 
 #include "core/Exactness.h"
 #include "engines/cycle/CycleTuning.h"
+#include "engines/cycle/LocalRows.h"
 #include "parallel/Progress.h"
 
 #include <algorithm>
@@ -120,6 +121,7 @@ std::unique_ptr<Engine> CycleEngine::twin() const
     twin->rootBound_ = rootBound_;
     twin->rootUpper_ = rootUpper_;
     twin->rootReduced_ = rootReduced_;
+    twin->maximum_ = maximum_;
     return twin;
 }
 
@@ -448,6 +450,11 @@ bool CycleEngine::ending()
     return end_.check(*control_);
 }
 
+bool CycleEngine::seeksMaxima() const
+{
+    return maximum_ != noMaximum && incumbent_->value() + 1LL >= maximum_;
+}
+
 bool CycleEngine::prunes(double bound) const
 {
     // The least value that would beat the incumbent; with a parity, the
@@ -537,8 +544,10 @@ CycleEngine::Bounded CycleEngine::bound(Worker& w, int depth, double& value, int
         if (prunes(value))
             return Bounded::Pruned;
         w.fresh.clear();
-        const int found =
+        int found =
             w.separator.separate(problem_, x, tuning::cutsPerRound(problem_.nodes), tuning::minViolation, w.fresh);
+        if (seeksMaxima())
+            found += localRows(problem_, x, tuning::minViolation, w.fresh);
         // An integral point that violates no cycle inequality is a cut, and
         // the rounding has offered it.
         if (found == 0)

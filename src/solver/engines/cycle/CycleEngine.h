@@ -67,6 +67,12 @@ public:
     // gives it (1 cut, 0 not), -1 when the LP cannot tell, an edge inside
     // a group included. Empty when that search bounded no root.
     std::vector<signed char> lastFixedEdges(int best) const;
+    // Tells the engine the graph's largest cut value, proved. A search
+    // that then seeks only cuts of that value (its incumbent one short of
+    // it or more) seeks maxima of the whole graph, none of which gains by
+    // moving one node of its problem to the other side: it separates
+    // those rows too (LocalRows.h).
+    void knowMaximum(int value) { maximum_ = value; }
 
 private:
     struct Worker;
@@ -169,6 +175,10 @@ private:
     // edges for lastFixedEdges().
     void keepLastRoot(const Worker& w);
     bool ending();
+    // Whether every colouring the current search seeks is a largest cut of
+    // the graph: the maximum is known and the incumbent is at most one
+    // short of it.
+    bool seeksMaxima() const;
     // Whether a computed bound of a search node shows that no colouring of
     // the problem under its fixings beats the incumbent: no value above the
     // incumbent up to the bound is left, counting only values of the
@@ -188,6 +198,8 @@ private:
     SearchEnd end_;               // stopAt reached or stopped from outside
     bool everyNodeFree_ = false;  // the current query ties no nodes
     int valueParity_ = -1;        // the parity of every colouring's value in problem_, -1 for none
+    int maximum_ = noMaximum;     // the graph's largest cut value, noMaximum until knowMaximum()
+    static constexpr int noMaximum = -1;
 
     std::vector<LinearCut> rootCuts_;             // over rootPairs_: the first free search's root rows
     std::vector<unsigned char> rootRowStatus_;    // by row of rootCuts_: its basis status at that root's last solve
