@@ -269,26 +269,39 @@ TEST_F(CycleEngines, OddTori)
     }
 }
 
-// Every node's row of LocalRows, on the problems of random queries over
-// sparse random graphs and over weighted and unweighted graphs with chains,
-// pendant trees and twins (built with merges and without, so that nodes
-// are eliminated and merged), holds at every colouring of the problem worth
-// the graph's maximum, found by trying them all; and some row is tight at
-// one, so that a row one stronger would cut off a largest cut.
+// A graph for the rows that only largest cuts keep: sparse random with n
+// nodes and about degree edges at a node, or with chains, pendant trees and
+// twins around a core of 8 (reducibleGraph), weighted or not.
+struct MaximaCase {
+    int n;
+    bool reducible, weighted;
+    double degree;
+};
+
+CutGraph maximaGraph(std::mt19937& rng, const MaximaCase& c, double loops)
+{
+    if (c.reducible)
+        return reducibleGraph(rng, c.n, c.weighted, 8, c.degree / 7);
+    useGraph(sparseGraph(rng, c.n, c.degree, loops));
+    return edgesOf(*graph);
+}
+
+// Every node's row of LocalRows, and every grouped graph node's, on the
+// problems of random queries over sparse random graphs and over weighted
+// and unweighted graphs with chains, pendant trees and twins (built with
+// merges and without, so that nodes are eliminated and merged), holds at
+// every colouring of the problem worth the graph's maximum, found by
+// trying them all; and some row is tight at one, so that a row one
+// stronger would cut off a largest cut.
 TEST_F(CycleEngines, LocalRowsHoldAtEveryLargestCut)
 {
     std::mt19937 rng(3131);
-    const struct {
-        int n;
-        bool reducible, weighted;
-        double degree;
-    } cases[] = {{12, false, false, 3}, {13, false, false, 5}, {14, true, false, 3}, {14, true, true, 3}};
-    int tight = 0;
+    const MaximaCase cases[] = {
+        {12, false, false, 3}, {13, false, false, 5}, {14, true, false, 3}, {14, true, true, 3}};
+    int tight = 0, memberCount = 0;
     for (const auto& c : cases)
         for (int copy = 0; copy < (sanitized ? 3 : 8); copy++) {
-            if (!c.reducible)
-                useGraph(sparseGraph(rng, c.n, c.degree, 0.0));
-            CutGraph g = c.reducible ? reducibleGraph(rng, c.n, c.weighted, 8, c.degree / 7) : edgesOf(*graph);
+            CutGraph g = maximaGraph(rng, c, 0.0);
             std::vector<int> free(c.n), none(c.n, 0), group, parity;
             for (int v = 0; v < c.n; v++)
                 free[v] = v;
@@ -301,8 +314,11 @@ TEST_F(CycleEngines, LocalRowsHoldAtEveryLargestCut)
                 problem.build(g, query, merge);
                 // Every node's row, whatever the point.
                 const std::vector<double> x(problem.edges.size(), 0.5);
-                std::vector<LinearCut> rows;
+                std::vector<LinearCut> rows, members;
                 ASSERT_EQ(localRows(problem, x.data(), -1e9, rows), problem.nodes);
+                memberRows(g, query, problem, members);
+                ASSERT_EQ(brokenRows(members, x.data(), -1e9, rows), static_cast<int>(members.size()));
+                memberCount += static_cast<int>(members.size());
                 for (unsigned long mask = 0; mask < (1UL << problem.nodes); mask++) {
                     std::vector<int> cut(problem.edges.size());
                     int value = problem.constant;
@@ -324,6 +340,7 @@ TEST_F(CycleEngines, LocalRowsHoldAtEveryLargestCut)
             }
         }
     EXPECT_GT(tight, 0);
+    EXPECT_GT(memberCount, 0);
 }
 
 // The largest cut of g's weights, and among the largest colourings (node 0
@@ -361,18 +378,12 @@ int bruteForceWeightedFlags(const CutGraph& g, std::vector<char>& flags)
 TEST_F(CycleEngines, SearchesForMaximaKeepEveryMaximum)
 {
     std::mt19937 rng(6161);
-    const struct {
-        int n;
-        bool reducible, weighted;
-        double degree;
-    } cases[] = {{14, false, false, 3}, {16, false, false, 4}, {13, false, false, 6}, {18, false, false, 8},
-        {15, true, false, 3}, {14, true, true, 3}, {16, true, true, 2}};
+    const MaximaCase cases[] = {{14, false, false, 3}, {16, false, false, 4}, {13, false, false, 6},
+        {18, false, false, 8}, {15, true, false, 3}, {14, true, true, 3}, {16, true, true, 2}};
     int yes = 0, no = 0;
     for (const auto& c : cases)
         for (int copy = 0; copy < (sanitized ? 2 : 6); copy++) {
-            if (!c.reducible)
-                useGraph(sparseGraph(rng, c.n, c.degree, copy % 3 == 0 ? 0.1 : 0.0));
-            CutGraph g = c.reducible ? reducibleGraph(rng, c.n, c.weighted, 8, c.degree / 7) : edgesOf(*graph);
+            CutGraph g = maximaGraph(rng, c, copy % 3 == 0 ? 0.1 : 0.0);
             std::vector<int> free(c.n), none(c.n, 0), group, parity;
             for (int v = 0; v < c.n; v++)
                 free[v] = v;

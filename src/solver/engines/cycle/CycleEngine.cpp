@@ -26,7 +26,10 @@ bool fractional(double x)
 // between; the ends' fractional edges, or their sums of distances, in place
 // of the degrees, or the degrees times |weight|, or a branching on an edge
 // of the node with the most fractional edges, no better on sparse6_150,
-// reg4_120 and reg3_300 and slower on reg3_500).
+// reg4_120 and reg3_300 and slower on reg3_500). In searches under ties,
+// taking first the columns nearest a group of several nodes (where the
+// ties are) grew reg3_500's first flag decision from 113 nodes to 165, or
+// dividing the score by one more than that distance to 137.
 double branchScore(double x, const SignedGraph& graph, int j)
 {
     const int a = graph.edges[j].a, b = graph.edges[j].b;
@@ -172,6 +175,10 @@ Outcome CycleEngine::search(const Query& query, Incumbent& best, SearchControl& 
         std::vector<int> from;
         if (!everyNodeFree_)
             inheritedCuts(root.fresh, from);
+        // After the inherited rows, which may renumber the columns.
+        memberRows_.clear();
+        if (maximum_ != noMaximum && !everyNodeFree_)
+            memberRows(graph_, query, problem_, memberRows_);
         valueParity_ = problem_.valueParity();
         root.upper = noBound;
         root.fixed.clear();
@@ -547,7 +554,8 @@ CycleEngine::Bounded CycleEngine::bound(Worker& w, int depth, double& value, int
         int found =
             w.separator.separate(problem_, x, tuning::cutsPerRound(problem_.nodes), tuning::minViolation, w.fresh);
         if (seeksMaxima())
-            found += localRows(problem_, x, tuning::minViolation, w.fresh);
+            found += localRows(problem_, x, tuning::minViolation, w.fresh) +
+                brokenRows(memberRows_, x, tuning::minViolation, w.fresh);
         // An integral point that violates no cycle inequality is a cut, and
         // the rounding has offered it.
         if (found == 0)

@@ -37,7 +37,9 @@
 // was, not where the first child's subtree left it. The first search
 // with every node free keeps its root cuts, and the later searches (the
 // flag phase's, which only add parity constraints) start from them, mapped
-// onto their own groups.
+// onto their own groups. Those searches, once the size is known, seek
+// largest cuts of the graph alone, and also separate the rows that only
+// such cuts keep (LocalRows: no node gains by changing side).
 //
 // Memory grows with the edges and the cuts, never with n squared. Each
 // thread has its own LP, separator and rounding.
@@ -212,6 +214,7 @@ private:
     double lastUpper_ = noBound;       // the last search's root: its last LP bound, its constant included
     std::vector<double> lastReduced_;  // by graph edge: the reduced cost of its x there (0 inside a group)
 
+    std::vector<LinearCut> memberRows_;  // the current query's memberRows() once the maximum is known, else empty
     std::vector<int> memberStart_;    // CSR offsets into member_ by group of the current query
     std::vector<int> member_;         // the nodes of each group
     std::vector<int> incidentStart_;  // CSR offsets into incident_ by node, n + 1 entries

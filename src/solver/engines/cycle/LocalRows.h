@@ -1,6 +1,8 @@
 #ifndef MAXBIP_LOCALROWS_H
 #define MAXBIP_LOCALROWS_H
 
+#include "core/CutGraph.h"
+#include "core/Query.h"
 #include "engines/cycle/LinearCut.h"
 #include "engines/cycle/SignedGraph.h"
 
@@ -20,5 +22,17 @@
 // the weights of its columns, each of weight other than 0, at most minus
 // the least cut weight. Returns how many it appended.
 int localRows(const SignedGraph& problem, const double* x, double minViolation, std::vector<LinearCut>& out);
+
+// The same of each graph node in a group of several nodes of query, which
+// the problem's rows leave out (its group changes side as one): the node's
+// edges, mapped onto problem's columns, those inside a group being cut or
+// not whatever the colouring. Skips a row with an end that the reduction
+// eliminated (whose side the colouring does not give) or a pair of nodes
+// that no column joins. Replaces out.
+void memberRows(const CutGraph& graph, const Query& query, const SignedGraph& problem, std::vector<LinearCut>& out);
+
+// Appends to out each of rows that x breaks by more than minViolation;
+// returns how many.
+int brokenRows(const std::vector<LinearCut>& rows, const double* x, double minViolation, std::vector<LinearCut>& out);
 
 #endif
