@@ -553,7 +553,11 @@ CycleEngine::Bounded CycleEngine::bound(Worker& w, int depth, double& value, int
         w.fresh.clear();
         int found =
             w.separator.separate(problem_, x, tuning::cutsPerRound(problem_.nodes), tuning::minViolation, w.fresh);
-        if (seeksMaxima())
+        // Below the root only: its rounds end with these rows met, and at
+        // the roots the flag phase settles without branching they only
+        // added rounds (sw4_500, three threads: the flag phase 2.1 to 3.0 s
+        // with them there, 1.8 to 2.4 s without, as before the rows).
+        if (depth > 0 && seeksMaxima())
             found += localRows(problem_, x, tuning::minViolation, w.fresh) +
                 brokenRows(memberRows_, x, tuning::minViolation, w.fresh);
         // An integral point that violates no cycle inequality is a cut, and

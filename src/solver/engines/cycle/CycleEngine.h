@@ -38,8 +38,9 @@
 // with every node free keeps its root cuts, and the later searches (the
 // flag phase's, which only add parity constraints) start from them, mapped
 // onto their own groups. Those searches, once the size is known, seek
-// largest cuts of the graph alone, and also separate the rows that only
-// such cuts keep (LocalRows: no node gains by changing side).
+// largest cuts of the graph alone, and below their roots also separate
+// the rows that only such cuts keep (LocalRows: no node gains by changing
+// side).
 //
 // Memory grows with the edges and the cuts, never with n squared. Each
 // thread has its own LP, separator and rounding.
@@ -72,8 +73,8 @@ public:
     // Tells the engine the graph's largest cut value, proved. A search
     // that then seeks only cuts of that value (its incumbent one short of
     // it or more) seeks maxima of the whole graph, none of which gains by
-    // moving one node of its problem to the other side: it separates
-    // those rows too (LocalRows.h).
+    // moving one node of its problem to the other side: below its root it
+    // separates those rows too (LocalRows.h).
     void knowMaximum(int value) { maximum_ = value; }
 
 private:
