@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "core/CutGraph.h"
 #include "core/Exactness.h"
+#include "engines/cycle/LocalRows.h"
 #include "engines/cycle/LpRelaxation.h"
 #include "engines/cycle/OddCycleSeparator.h"
 #include "engines/cycle/SignedGraph.h"
@@ -284,6 +285,201 @@ TEST_F(CycleEngines, OddTori)
         EXPECT_EQ(kept, result.count);
         EXPECT_TRUE(checkBipartite(*graph, keep.get()));
     }
+}
+
+// A graph for the rows that only largest cuts keep: sparse random with n
+// nodes and about degree edges at a node, or with chains, pendant trees and
+// twins around a core of 8 (reducibleGraph), weighted or not.
+struct MaximaCase {
+    int n;
+    bool reducible, weighted;
+    double degree;
+};
+
+CutGraph maximaGraph(std::mt19937& rng, const MaximaCase& c, double loops)
+{
+    if (c.reducible)
+        return reducibleGraph(rng, c.n, c.weighted, 8, c.degree / 7);
+    useGraph(sparseGraph(rng, c.n, c.degree, loops));
+    return edgesOf(*graph);
+}
+
+// Every node's row of LocalRows, and every grouped graph node's, on the
+// problems of random queries over sparse random graphs and over weighted
+// and unweighted graphs with chains, pendant trees and twins (built with
+// merges and without, so that nodes are eliminated and merged), holds at
+// every colouring of the problem worth the graph's maximum, found by
+// trying them all; and some row is tight at one, so that a row one
+// stronger would cut off a largest cut.
+TEST_F(CycleEngines, LocalRowsHoldAtEveryLargestCut)
+{
+    std::mt19937 rng(3131);
+    const MaximaCase cases[] = {
+        {12, false, false, 3}, {13, false, false, 5}, {14, true, false, 3}, {14, true, true, 3}};
+    int tight = 0, memberCount = 0;
+    for (const auto& c : cases)
+        for (int copy = 0; copy < (sanitized ? 3 : 8); copy++) {
+            CutGraph g = maximaGraph(rng, c, 0.0);
+            std::vector<int> free(c.n), none(c.n, 0), group, parity;
+            for (int v = 0; v < c.n; v++)
+                free[v] = v;
+            const int maximum = bruteForceCut(g, free.data(), none.data(), c.n);
+            const int groups = randomGroups(rng, c.n, copy % 2 == 1, group, parity);
+            const Query query {group.data(), parity.data(), groups, maximum};
+            for (bool merge : {false, true}) {
+                SCOPED_TRACE(testing::Message() << c.n << " nodes, copy " << copy << ", merge " << merge);
+                SignedGraph problem;
+                problem.build(g, query, merge);
+                // Every node's row, whatever the point.
+                const std::vector<double> x(problem.edges.size(), 0.5);
+                std::vector<LinearCut> rows, members;
+                ASSERT_EQ(localRows(problem, x.data(), -1e9, rows), problem.nodes);
+                memberRows(g, query, problem, members);
+                ASSERT_EQ(brokenRows(members, x.data(), -1e9, rows), static_cast<int>(members.size()));
+                memberCount += static_cast<int>(members.size());
+                for (unsigned long mask = 0; mask < (1UL << problem.nodes); mask++) {
+                    std::vector<int> cut(problem.edges.size());
+                    int value = problem.constant;
+                    for (std::size_t j = 0; j < problem.edges.size(); j++) {
+                        cut[j] = ((mask >> problem.edges[j].a) ^ (mask >> problem.edges[j].b)) & 1;
+                        value += cut[j] * problem.edges[j].weight;
+                    }
+                    ASSERT_LE(value, maximum);
+                    if (value < maximum)
+                        continue;
+                    for (const LinearCut& row : rows) {
+                        int lhs = 0;
+                        for (std::size_t k = 0; k < row.column.size(); k++)
+                            lhs += row.coefficient[k] * cut[row.column[k]];
+                        ASSERT_LE(lhs, row.rhs) << "colouring " << mask;
+                        tight += lhs == row.rhs;
+                    }
+                }
+            }
+        }
+    EXPECT_GT(tight, 0);
+    EXPECT_GT(memberCount, 0);
+}
+
+// The largest cut of g's weights, and among the largest colourings (node 0
+// on side 0) the greatest flag line read from edge 0 on.
+int bruteForceWeightedFlags(const CutGraph& g, std::vector<char>& flags)
+{
+    const int m = static_cast<int>(g.edges.size());
+    std::vector<char> line(m);
+    flags.assign(m, 0);
+    int best = INT_MIN;
+    for (unsigned long half = 0; half < (1UL << (g.n - 1)); half++) {
+        const unsigned long sides = half << 1;
+        int cut = 0;
+        for (int e = 0; e < m; e++) {
+            line[e] = ((sides >> g.edges[e].u) ^ (sides >> g.edges[e].v)) & 1;
+            cut += line[e] ? g.edges[e].weight : 0;
+        }
+        if (cut > best || (cut == best && line > flags)) {
+            best = cut;
+            flags = line;
+        }
+    }
+    return best;
+}
+
+// Once told the graph's maximum, a search whose incumbent is one short of
+// it seeks largest cuts of the whole graph only, and separates the rows
+// that each of those keeps (no node of the problem gains by changing side).
+// Those rows must never cut off a largest cut meeting the groups: on sparse
+// random graphs, and on weighted and unweighted ones with chains, pendant
+// trees and twins that the reductions eliminate or merge, each such search
+// under random groups finds a cut of the maximum exactly when brute force
+// has one, on one thread and on three; and the flag phase on the cycle
+// engine gives the greatest flag line among the largest cuts.
+TEST_F(CycleEngines, SearchesForMaximaKeepEveryMaximum)
+{
+    std::mt19937 rng(6161);
+    const MaximaCase cases[] = {{14, false, false, 3}, {16, false, false, 4}, {13, false, false, 6},
+        {18, false, false, 8}, {15, true, false, 3}, {14, true, true, 3}, {16, true, true, 2}};
+    int yes = 0, no = 0;
+    for (const auto& c : cases)
+        for (int copy = 0; copy < (sanitized ? 2 : 6); copy++) {
+            CutGraph g = maximaGraph(rng, c, copy % 3 == 0 ? 0.1 : 0.0);
+            std::vector<int> free(c.n), none(c.n, 0), group, parity;
+            for (int v = 0; v < c.n; v++)
+                free[v] = v;
+            const int maximum = bruteForceCut(g, free.data(), none.data(), c.n);
+            // A largest cut, which the first ties keep.
+            std::vector<int> largest;
+            for (unsigned long mask = 0; largest.empty(); mask++) {
+                std::vector<int> side(c.n);
+                for (int v = 0; v < c.n; v++)
+                    side[v] = static_cast<int>((mask >> v) & 1);
+                if (cutValue(g, side) == maximum)
+                    largest = side;
+            }
+            for (int ties = 0; ties < 3; ties++) {
+                const int groups = randomGroups(rng, c.n, true, group, parity);
+                std::vector<int> first(groups, -1);
+                for (int v = 0; v < c.n && ties == 0; v++) {
+                    if (first[group[v]] < 0)
+                        first[group[v]] = v;
+                    parity[v] = largest[v] ^ largest[first[group[v]]];
+                }
+                const int tiedMaximum = bruteForceCut(g, group.data(), parity.data(), groups);
+                const bool reached = tiedMaximum == maximum;
+                (reached ? yes : no)++;
+                for (int threads : {1, 3}) {
+                    SCOPED_TRACE(testing::Message() << c.n << " nodes, copy " << copy << ", ties " << ties
+                                                    << ", threads " << threads);
+                    CycleEngine engine(g);
+                    Incumbent best(c.n);
+                    best.reset(INT_MIN / 2);
+                    ASSERT_EQ(ask(engine, Query {free.data(), none.data(), c.n, INT_MAX}, best, threads),
+                        Outcome::Proved);
+                    ASSERT_EQ(best.value(), maximum);
+                    engine.knowMaximum(maximum);
+                    best.reset(maximum - 1);
+                    const Query query {group.data(), parity.data(), groups, maximum};
+                    ASSERT_EQ(ask(engine, query, best, threads), Outcome::Proved);
+                    EXPECT_EQ(best.value(), reached ? maximum : maximum - 1);
+                    // The cut found keeps every group's parities.
+                    // Not one short of the maximum, the search seeks the
+                    // groups' own largest cut, which need not be locally
+                    // largest in the whole graph.
+                    Incumbent low(c.n);
+                    low.reset(INT_MIN / 2);
+                    ASSERT_EQ(ask(engine, Query {group.data(), parity.data(), groups, INT_MAX}, low, threads),
+                        Outcome::Proved);
+                    EXPECT_EQ(low.value(), tiedMaximum);
+                    if (!reached)
+                        continue;
+                    const std::vector<int>& side = best.side();
+                    std::vector<int> groupSide(groups, -1);
+                    for (int v = 0; v < c.n; v++) {
+                        if (groupSide[group[v]] < 0)
+                            groupSide[group[v]] = side[v] ^ parity[v];
+                        EXPECT_EQ(side[v] ^ parity[v], groupSide[group[v]]) << "node " << v;
+                    }
+                    EXPECT_EQ(cutValue(g, side), maximum);
+                }
+            }
+            std::vector<char> expected;
+            bruteForceWeightedFlags(g, expected);
+            // With nothing to gain the flag phase keeps no edge, whatever
+            // cancels out.
+            for (int threads : {1, 3}) {
+                if (maximum <= 0)
+                    break;
+                SolverOptions options;
+                options.engine = EngineChoice::Cycle;
+                options.threads = threads;
+                options.progress = false;
+                const SolverResult result = Solver(g, options).solve();
+                EXPECT_EQ(result.count, maximum) << c.n << " nodes, copy " << copy;
+                EXPECT_EQ(result.flags, expected) << c.n << " nodes, copy " << copy << ", threads " << threads;
+            }
+        }
+    // Both answers come up, so the rows are tried on proofs and on finds.
+    EXPECT_GT(yes, 0);
+    EXPECT_GT(no, 0);
 }
 
 }  // namespace

@@ -789,6 +789,9 @@ SolverResult Solver::solveBlock()
     }
     result.engine = engine.name();
     const int best = best_.value();
+    // The flag phase's searches seek maxima only.
+    if (cycle_)
+        cycle_->knowMaximum(best);
     std::vector<int> side = best_.side();
 
     // The status line keeps showing the size, which is known from here on.

@@ -2,6 +2,7 @@
 
 #include "core/Exactness.h"
 #include "engines/cycle/CycleTuning.h"
+#include "engines/cycle/LocalRows.h"
 #include "parallel/Progress.h"
 
 #include <algorithm>
@@ -25,7 +26,10 @@ bool fractional(double x)
 // between; the ends' fractional edges, or their sums of distances, in place
 // of the degrees, or the degrees times |weight|, or a branching on an edge
 // of the node with the most fractional edges, no better on sparse6_150,
-// reg4_120 and reg3_300 and slower on reg3_500).
+// reg4_120 and reg3_300 and slower on reg3_500). In searches under ties,
+// taking first the columns nearest a group of several nodes (where the
+// ties are) grew reg3_500's first flag decision from 113 nodes to 165, or
+// dividing the score by one more than that distance to 137.
 double branchScore(double x, const SignedGraph& graph, int j)
 {
     const int a = graph.edges[j].a, b = graph.edges[j].b;
@@ -120,6 +124,7 @@ std::unique_ptr<Engine> CycleEngine::twin() const
     twin->rootBound_ = rootBound_;
     twin->rootUpper_ = rootUpper_;
     twin->rootReduced_ = rootReduced_;
+    twin->maximum_ = maximum_;
     return twin;
 }
 
@@ -170,6 +175,10 @@ Outcome CycleEngine::search(const Query& query, Incumbent& best, SearchControl& 
         std::vector<int> from;
         if (!everyNodeFree_)
             inheritedCuts(root.fresh, from);
+        // After the inherited rows, which may renumber the columns.
+        memberRows_.clear();
+        if (maximum_ != noMaximum && !everyNodeFree_)
+            memberRows(graph_, query, problem_, memberRows_);
         valueParity_ = problem_.valueParity();
         root.upper = noBound;
         root.fixed.clear();
@@ -448,6 +457,11 @@ bool CycleEngine::ending()
     return end_.check(*control_);
 }
 
+bool CycleEngine::seeksMaxima() const
+{
+    return maximum_ != noMaximum && incumbent_->value() + 1LL >= maximum_;
+}
+
 long long CycleEngine::beat() const
 {
     // The least value above the incumbent; with a parity, the next one of
@@ -557,8 +571,15 @@ CycleEngine::Bounded CycleEngine::bound(Worker& w, int depth, double& value, int
         if (prunes(value))
             return Bounded::Pruned;
         w.fresh.clear();
-        const int found =
+        int found =
             w.separator.separate(problem_, x, tuning::cutsPerRound(problem_.nodes), tuning::minViolation, w.fresh);
+        // Below the root only: its rounds end with these rows met, and at
+        // the roots the flag phase settles without branching they only
+        // added rounds (sw4_500, three threads: the flag phase 2.1 to 3.0 s
+        // with them there, 1.8 to 2.4 s without, as before the rows).
+        if (depth > 0 && seeksMaxima())
+            found += localRows(problem_, x, tuning::minViolation, w.fresh) +
+                brokenRows(memberRows_, x, tuning::minViolation, w.fresh);
         // An integral point that violates no cycle inequality is a cut, and
         // the rounding has offered it.
         if (found == 0)

@@ -37,7 +37,10 @@
 // was, not where the first child's subtree left it. The first search
 // with every node free keeps its root cuts, and the later searches (the
 // flag phase's, which only add parity constraints) start from them, mapped
-// onto their own groups.
+// onto their own groups. Those searches, once the size is known, seek
+// largest cuts of the graph alone, and below their roots also separate
+// the rows that only such cuts keep (LocalRows: no node gains by changing
+// side).
 //
 // Memory grows with the edges and the cuts, never with n squared. Each
 // thread has its own LP, separator and rounding.
@@ -67,6 +70,12 @@ public:
     // gives it (1 cut, 0 not), -1 when the LP cannot tell, an edge inside
     // a group included. Empty when that search bounded no root.
     std::vector<signed char> lastFixedEdges(int best) const;
+    // Tells the engine the graph's largest cut value, proved. A search
+    // that then seeks only cuts of that value (its incumbent one short of
+    // it or more) seeks maxima of the whole graph, none of which gains by
+    // moving one node of its problem to the other side: below its root it
+    // separates those rows too (LocalRows.h).
+    void knowMaximum(int value) { maximum_ = value; }
 
 private:
     struct Worker;
@@ -169,6 +178,10 @@ private:
     // edges for lastFixedEdges().
     void keepLastRoot(const Worker& w);
     bool ending();
+    // Whether every colouring the current search seeks is a largest cut of
+    // the graph: the maximum is known and the incumbent is at most one
+    // short of it.
+    bool seeksMaxima() const;
     // Whether a computed bound of a search node shows that no colouring of
     // the problem under its fixings beats the incumbent: no value above the
     // incumbent up to the bound is left, counting only values of the
@@ -194,6 +207,8 @@ private:
     SearchEnd end_;               // stopAt reached or stopped from outside
     bool everyNodeFree_ = false;  // the current query ties no nodes
     int valueParity_ = -1;        // the parity of every colouring's value in problem_, -1 for none
+    int maximum_ = noMaximum;     // the graph's largest cut value, noMaximum until knowMaximum()
+    static constexpr int noMaximum = -1;
 
     std::vector<LinearCut> rootCuts_;             // over rootPairs_: the first free search's root rows
     std::vector<unsigned char> rootRowStatus_;    // by row of rootCuts_: its basis status at that root's last solve
@@ -206,6 +221,7 @@ private:
     double lastUpper_ = noBound;       // the last search's root: its last LP bound, its constant included
     std::vector<double> lastReduced_;  // by graph edge: the reduced cost of its x there (0 inside a group)
 
+    std::vector<LinearCut> memberRows_;  // the current query's memberRows() once the maximum is known, else empty
     std::vector<int> memberStart_;    // CSR offsets into member_ by group of the current query
     std::vector<int> member_;         // the nodes of each group
     std::vector<int> incidentStart_;  // CSR offsets into incident_ by node, n + 1 entries

@@ -35,6 +35,9 @@ constexpr double dropSlack = 0.15;
 // a node branches, so that its children start with fewer, took reg3_500's
 // cycle search from 199 nodes to 339 and 321.
 constexpr double nodeDropSlack = 0.1;
+// (The flag decisions' nodes at 0.05 with one round, reg3_500's first
+// decision: 127 nodes, 483 solves, 52.7 s, against 113 nodes, 402 solves,
+// 60 s; no gain on the other bench graphs beyond that of the one round.)
 // The root's rows kept for the flag phase's searches are those slack by at
 // most this at the root's last point: each of those searches loads them
 // into its own LP, where slack ones only cost pivots (sw4_200 under
@@ -49,6 +52,10 @@ constexpr double keepSlack = 1e-3;
 // some hundredths a round for its last hundred rounds, and they pay: a
 // root stalling after 5 rounds of less than 0.03 ended at 851.0 instead of
 // 844.0 and the search took 1615 solves instead of 851.
+// One round in the flag decisions' searches (one
+// thread): reg3_500's first decision 117 nodes in 54.7 s against 113 in
+// 60 to 64 s, but the flag phases of sw4_500 4.3 s against 3.7 s and of
+// reg3_300 3.3 s against 2.9 s; at 6, reg3_500's trees as at 3.
 constexpr int rootStalls = 20;
 constexpr int nodeStalls = 3;
 constexpr double stallGain = 1e-3;
