@@ -317,8 +317,10 @@ TEST_F(CycleEngines, LocalRowsHoldAtEveryLargestCut)
     const MaximaCase cases[] = {
         {12, false, false, 3}, {13, false, false, 5}, {14, true, false, 3}, {14, true, true, 3}};
     int tight = 0, memberCount = 0;
+    // Eight copies even under the sanitizers: fewer drew no graph whose
+    // groups leave a member row.
     for (const auto& c : cases)
-        for (int copy = 0; copy < (sanitized ? 3 : 8); copy++) {
+        for (int copy = 0; copy < 8; copy++) {
             CutGraph g = maximaGraph(rng, c, 0.0);
             std::vector<int> free(c.n), none(c.n, 0), group, parity;
             for (int v = 0; v < c.n; v++)
