@@ -521,6 +521,7 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
         changed.notify_all();
     });
     const bool alone = runIn(arenas_.one(), combinatorial(), query, best_, time, &proof) == Outcome::Proved;
+    headStartForecast_ = lastForecast_;
     {
         std::lock_guard<std::mutex> lock(mutex);
         over = true;
@@ -825,14 +826,19 @@ SolverResult Solver::solveBlock()
         // The next decisions, on the threads this one leaves idle.
         Engine* asked = &engine;  // the engine that answers the decisions
         auto ahead = std::make_unique<FlagSpeculation>(graph_, engine, best, arenas_.idle(), speculation(engine));
-        // On small graphs whose size the semidefinite search proved, the
-        // colouring search races it on the first decisions, on a thread
-        // that the decisions ahead of their turn leave it, and the winner
-        // takes the rest (FlagChoice). Not on one thread, nor on a cluster,
-        // where the ranks go through the same questions in step.
+        // On small graphs whose size the semidefinite search proved while
+        // the colouring search beside it forecast its own end within
+        // closeForecast, the colouring search races it on the first
+        // decisions, on a thread that the decisions ahead of their turn
+        // leave it, and the winner takes the rest (FlagChoice). Where the
+        // colouring search forecast more it lost the races (m40_d20 and
+        // gnp40 forecast 5 to 6 ms, m40_d30 0.05 s, gnp48 0.4 s, the
+        // library's 60-node graphs 0.8 to 1.6 s; racing those slowed their
+        // flag phases by up to a half). Not on one thread, nor on a
+        // cluster, where the ranks go through the same questions in step.
         std::unique_ptr<FlagChoice> choice;
         if (options_.engine == EngineChoice::Race && &engine == semidefinite_.get() && n < largeGraph &&
-            threads_ > 1 && cluster::single())
+            threads_ > 1 && headStartForecast_ <= closeForecast && cluster::single())
             choice = std::make_unique<FlagChoice>();
         std::vector<signed char> shown;  // what a speculative search that answered yes showed
         for (int e = 0; e < m; e++) {

@@ -13,6 +13,7 @@
 #include "parallel/Progress.h"
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -209,6 +210,7 @@ private:
     bool startInline_ = true;            // the next search starts on the calling thread alone
     double lastForecast_ = 0;            // the seconds the last runIn() search forecast it still needed; NaN: none
     double openingForecast_ = 0;         // the same after the size's first colouring look; NaN: none
+    double headStartForecast_ = std::nan("");  // the same after the colouring search's head start beside the semidefinite search
     bool sizeOnly_ = false;              // a block of a run for sides: its size and one largest cut
     int decisions_ = 0;                  // decisions an engine searched
     int speculated_ = 0;                 // flag decisions settled ahead of their turn
