@@ -35,10 +35,9 @@ namespace {
 // more), so that with more threads it ends as it does on one. With two or
 // more threads the semidefinite search bounds the root beside it on the
 // other threads, on a cut of its own that starts from the colouring
-// search's; where the colouring search has not ended by the end of the
-// head start and the semidefinite one has proved the size, it answers (the
-// co-appearance network, 3 threads: the size in 0.26 s where the race
-// after the head start took 0.61 s).
+// search's; where the semidefinite one proves the size first, its proof
+// answers (the co-appearance network, 3 threads: the size in 0.26 s where
+// the race after the head start took 0.61 s).
 const auto headStart = std::chrono::milliseconds(250);
 // With weights of either sign the cycle relaxation is weaker: random
 // graphs of degree 10 with weights +1 and -1 (pm1s_100) take the cycle

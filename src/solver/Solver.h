@@ -79,7 +79,10 @@ struct SolverResult {
 //  2. The flag line: edges are fixed in number order under parity
 //     constraints. An edge that the largest cut in hand already keeps is
 //     kept without a search; otherwise the winning engine decides whether
-//     some largest cut keeps it as well as every earlier choice. That
+//     some largest cut keeps it as well as every earlier choice (where the
+//     semidefinite search won a small graph's size on several threads, the
+//     colouring search may race it on the first decisions, and the
+//     winner decides the rest: FlagChoice). That
 //     yields the greatest flag line among the largest subgraphs, the same
 //     for every thread count. With more threads than one, the next
 //     decisions are searched ahead of their turn on the threads the one in
