@@ -494,13 +494,19 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
     Interrupt proof;     // the semidefinite search's proof answers
     std::thread root([&] {
         // At once: where its root proves the size it does so in a few tens
-        // of milliseconds (gnp30: 0.09 s to 0.04 s in all, 3 threads), and
+        // of milliseconds (gnp30: 0.09 s to 0.05 s in all, 3 threads), and
         // where the colouring search's decisions are the cheaper ones they
-        // win the flag phase's first race (FlagChoice).
+        // win the flag phase's first race (FlagChoice). Not where the
+        // colouring search's first look forecast its end within
+        // closeForecast: it then has up to closeLook alone, as on one
+        // thread, and ends sooner so (the core of 80 nodes forecast 10 ms
+        // and ended 10 to 20 ms later, 0.03 s to 0.02 s in all; the graphs
+        // the semidefinite search proves sooner forecast 6 s and more).
+        const bool soon = !shell && openingForecast_ <= closeForecast;
         bool start = false;
         {
-            std::lock_guard<std::mutex> lock(mutex);
-            start = !over;
+            std::unique_lock<std::mutex> lock(mutex);
+            start = !changed.wait_for(lock, soon ? closeLook : std::chrono::milliseconds(0), [&] { return over; });
         }
         // The colouring search's cut so far: the root's goal, which ends
         // it sooner.
