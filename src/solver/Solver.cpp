@@ -843,8 +843,10 @@ SolverResult Solver::solveBlock()
         // cluster, where the ranks go through the same questions in step.
         std::unique_ptr<FlagChoice> choice;
         if (options_.engine == EngineChoice::Race && &engine == semidefinite_.get() && n < largeGraph &&
-            threads_ > 1 && headStartForecast_ <= closeForecast && cluster::single())
+            threads_ > 1 && headStartForecast_ <= closeForecast && cluster::single()) {
             choice = std::make_unique<FlagChoice>();
+            ahead->holdLane(true);
+        }
         std::vector<signed char> shown;  // what a speculative search that answered yes showed
         for (int e = 0; e < m; e++) {
             progress_.flagPhase(e, m);
@@ -866,7 +868,6 @@ SolverResult Solver::solveBlock()
             int linked = choices.unite(u, v, 1);
             if (side[u] != side[v])
                 continue;
-            ahead->holdLane(choice != nullptr);
             const bool settled = ahead->settle(e, choices, linked, side, decision_, shown);
             if (!settled)
                 decide(*asked, choices, best, group, parity, side, choice.get());
@@ -881,6 +882,7 @@ SolverResult Solver::solveBlock()
                     ahead = std::make_unique<FlagSpeculation>(
                         graph_, *asked, best, arenas_.idle(), speculation(*asked));
                 }
+                ahead->holdLane(false);
                 choice.reset();
             }
             if (decision_.found()) {

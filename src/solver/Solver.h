@@ -147,7 +147,8 @@ private:
     // calling thread alone as on one thread, where the semidefinite search
     // takes a look of semidefiniteLook after semidefiniteLookAfter of it;
     // with more threads the semidefinite search runs beside it on the
-    // other threads, on a cut of its own, from the start, and its
+    // other threads, on a cut of its own, from the start (after up to
+    // closeLook where the first look forecast an end within closeForecast), and its
     // root goes on up to rootWait past the head start while it is not
     // done, the cycle search on the calling thread meanwhile. Returns
     // whether the size is proved, and in settled the engine that proved it
