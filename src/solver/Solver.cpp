@@ -494,7 +494,7 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
     Interrupt proof;     // the semidefinite search's proof answers
     std::thread root([&] {
         // At once: where its root proves the size it does so in a few tens
-        // of milliseconds (gnp30: 0.09 s to 0.05 s in all, 3 threads), and
+        // of milliseconds (gnp30: 0.08 s to 0.04 s in all, 3 threads), and
         // where the colouring search's decisions are the cheaper ones they
         // win the flag phase's first race (FlagChoice). Not where the
         // colouring search's first look forecast its end within
