@@ -212,17 +212,19 @@ TEST(ThreadCounts, TheQuickEngineWinsTheRace)
         std::string text;
         int count;  // agreed by both engines, forced, off line
         const char* winner;
+        bool twoThreads;  // the winner is the same on two threads
     } cases[] = {
         // The colouring search needs a minute, the semidefinite one half a second.
-        {"44 nodes, density 0.9", denseFixture(44, 0.9, 1), 463, "semidefinite"},
+        {"44 nodes, density 0.9", denseFixture(44, 0.9, 1), 463, "semidefinite", true},
         // The colouring search and the cycle engine need seconds on its
         // core, the semidefinite search proves the size at its root.
-        {"co-appearance network", coAppearance(), 169, "semidefinite"},
+        {"co-appearance network", coAppearance(), 169, "semidefinite", true},
         // The cycle relaxation is tight: the cycle engine proves the size at
         // its root, the colouring search needs seconds.
-        {"11 x 11 torus", torus(11), 220, "cycle"},
-        // Settled in the colouring search's head start.
-        {"30 nodes, density 0.5", denseFixture(30, 0.5, 1), 143, "combinatorial"},
+        {"11 x 11 torus", torus(11), 220, "cycle", true},
+        // Settled in the colouring search's head start; on two threads the
+        // semidefinite search beside it proves the size about as soon.
+        {"30 nodes, density 0.5", denseFixture(30, 0.5, 1), 143, "combinatorial", false},
     };
     for (const auto& c : cases) {
         Graph g;
@@ -230,7 +232,9 @@ TEST(ThreadCounts, TheQuickEngineWinsTheRace)
         for (int threads : {1, 2}) {
             SCOPED_TRACE(testing::Message() << c.name << " on " << threads << " threads");
             const SolverResult result = solveWith(g, EngineChoice::Race, threads);
-            EXPECT_STREQ(result.engine, c.winner);
+            if (threads == 1 || c.twoThreads) {
+                EXPECT_STREQ(result.engine, c.winner);
+            }
             EXPECT_EQ(result.count, c.count);
             EXPECT_EQ(keptEdges(result.flags), c.count);
             EXPECT_TRUE(keepsBipartite(g, result.flags));
@@ -239,3 +243,27 @@ TEST(ThreadCounts, TheQuickEngineWinsTheRace)
 }
 
 }  // namespace
+
+// Graphs whose size the semidefinite search proves beside the head start
+// on several threads, while on one the colouring search does: there the
+// flag phase's first decisions may race the two (here the colouring
+// search wins some races, the semidefinite search others), and the winner
+// answers the rest, with the decisions ahead of their turn on its own
+// twins. Whichever answers, the flag line is the forced colouring search's
+// on one thread.
+TEST(ThreadCounts, TheFlagPhaseRaceGivesOneLine)
+{
+    const std::string cases[] = {denseFixture(30, 0.3, 1), denseFixture(30, 0.5, 2), denseFixture(40, 0.5, 3)};
+    for (const std::string& text : cases) {
+        Graph g;
+        ASSERT_NO_FATAL_FAILURE(load(g, text));
+        const SolverResult reference = solveWith(g, EngineChoice::Combinatorial, 1);
+        EXPECT_TRUE(keepsBipartite(g, reference.flags));
+        for (int threads : {1, 2, 3, 8}) {
+            SCOPED_TRACE(testing::Message() << text << "\non " << threads << " threads");
+            const SolverResult result = solveWith(g, EngineChoice::Race, threads);
+            ASSERT_EQ(result.count, reference.count);
+            EXPECT_EQ(result.flags, reference.flags);
+        }
+    }
+}

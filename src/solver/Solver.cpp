@@ -35,10 +35,9 @@ namespace {
 // more), so that with more threads it ends as it does on one. With two or
 // more threads the semidefinite search bounds the root beside it on the
 // other threads, on a cut of its own that starts from the colouring
-// search's; where the colouring search has not ended by the end of the
-// head start and the semidefinite one has proved the size, it answers (the
-// co-appearance network, 3 threads: the size in 0.26 s where the race
-// after the head start took 0.61 s).
+// search's; where the semidefinite one proves the size first, its proof
+// answers (the co-appearance network, 3 threads: the size in 0.26 s where
+// the race after the head start took 0.61 s).
 const auto headStart = std::chrono::milliseconds(250);
 // With weights of either sign the cycle relaxation is weaker: random
 // graphs of degree 10 with weights +1 and -1 (pm1s_100) take the cycle
@@ -90,12 +89,6 @@ const double rootGiveUpGap = 0.1;
 // over (40 nodes of degree 11: 2.5 above the cut after the look, 0.05 s to
 // search where the colouring search takes 0.01 s).
 const int largeGraph = 100;
-// The semidefinite search starts beside the colouring search's head start
-// only once it has gone on this long: the graphs it settles sooner (gnp30,
-// 50 ms into the head start; the small fixtures) then run as on one thread,
-// and the graphs it does not settle at all still leave the semidefinite
-// search time for its root (the co-appearance network: 0.16 s).
-const auto besideAfter = std::chrono::milliseconds(60);
 // On one thread the semidefinite search takes a look of its own this far
 // into the colouring search's head start, for this long: its root, on the
 // reduced problem, settles graphs the colouring search takes far longer
@@ -300,8 +293,7 @@ void Solver::limit(SearchControl& control, std::chrono::milliseconds limit) cons
 
 Outcome Solver::runIn(tbb::task_arena& arena, Engine& engine, const Query& query, Incumbent& best,
     std::chrono::milliseconds limit, Interrupt* interrupt, std::chrono::milliseconds hold,
-    Clock::time_point unbranchedUntil, double doneGap, bool forecastGivesUp,
-    const std::function<void(const SearchControl*)>& watch)
+    Clock::time_point unbranchedUntil, double doneGap, bool forecastGivesUp)
 {
     SearchControl control(&progress_);
     Interrupt::Guard attached(interrupt, control);
@@ -324,11 +316,7 @@ Outcome Solver::runIn(tbb::task_arena& arena, Engine& engine, const Query& query
     control.holdUnbranched(unbranchedUntil);
     if (forecastGivesUp)
         control.giveUpOnForecast();
-    if (watch)
-        watch(&control);
     const Outcome outcome = arena.execute([&] { return engine.search(query, best, control); });
-    if (watch)
-        watch(nullptr);
     lastForecast_ = control.forecast();
     if (outcome != Outcome::Proved && expired())
         stopped_ = true;
@@ -504,13 +492,21 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
     bool over = false;   // under mutex: the colouring search has ended
     bool ended = false;  // under mutex: the semidefinite search has ended or never started
     Interrupt proof;     // the semidefinite search's proof answers
-    const SearchControl* colouring = nullptr;  // under mutex: the colouring search's control while it runs
-    const Clock::time_point headStartEnd = Clock::now() + time;  // when the colouring search's head start ends
     std::thread root([&] {
+        // At once: where its root proves the size it does so in a few tens
+        // of milliseconds (gnp30: 0.08 s to 0.04 s in all, 3 threads), and
+        // where the colouring search's decisions are the cheaper ones they
+        // win the flag phase's first race (FlagChoice). Not where the
+        // colouring search's first look forecast its end within
+        // closeForecast: it then has up to closeLook alone, as on one
+        // thread, and ends sooner so (the core of 80 nodes forecast 10 ms
+        // and ended 10 to 20 ms later, 0.03 s to 0.02 s in all; the graphs
+        // the semidefinite search proves sooner forecast 6 s and more).
+        const bool soon = !shell && openingForecast_ <= closeForecast;
         bool start = false;
         {
             std::unique_lock<std::mutex> lock(mutex);
-            start = !changed.wait_for(lock, shell ? std::chrono::milliseconds(0) : besideAfter, [&] { return over; });
+            start = !changed.wait_for(lock, soon ? closeLook : std::chrono::milliseconds(0), [&] { return over; });
         }
         // The colouring search's cut so far: the root's goal, which ends
         // it sooner.
@@ -520,27 +516,17 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
             beside.offer(value, side.data());
         if (start)
             proved = arenas_.beside().execute([&] { return sdp.search(query, beside, control); }) == Outcome::Proved;
+        // The proof answers at once: where the colouring search's decisions
+        // are the cheaper ones, it wins the flag phase's first race
+        // (FlagChoice).
         std::unique_lock<std::mutex> lock(mutex);
-        // Elsewhere the proof answers once the colouring search's own
-        // forecast says it cannot end within its head start: the head start
-        // would end on this proof (m40_d30, 3 threads: proved at 0.17 s,
-        // forecast 0.23 s, where the head start went on to 0.25 s).
-        while (proved && !shell && !over) {
-            const double left = std::chrono::duration<double>(headStartEnd - Clock::now()).count();
-            if (colouring && colouring->forecast() > left)
-                break;
-            changed.wait_for(lock, rootPoll);
-        }
         if (proved)
             proof.stop();
         ended = true;
         changed.notify_all();
     });
-    const bool alone = runIn(arenas_.one(), combinatorial(), query, best_, time, &proof, std::chrono::milliseconds(0),
-                           Clock::time_point(), 0, false, [&](const SearchControl* control) {
-                               std::lock_guard<std::mutex> lock(mutex);
-                               colouring = control;
-                           }) == Outcome::Proved;
+    const bool alone = runIn(arenas_.one(), combinatorial(), query, best_, time, &proof) == Outcome::Proved;
+    headStartForecast_ = lastForecast_;
     {
         std::lock_guard<std::mutex> lock(mutex);
         over = true;
@@ -846,7 +832,24 @@ SolverResult Solver::solveBlock()
             implied(cycle_->fixedEdges(best), 0);
         FreeFlip moves(graph_);
         // The next decisions, on the threads this one leaves idle.
-        FlagSpeculation ahead(graph_, engine, best, arenas_.idle(), speculation(engine));
+        Engine* asked = &engine;  // the engine that answers the decisions
+        auto ahead = std::make_unique<FlagSpeculation>(graph_, engine, best, arenas_.idle(), speculation(engine));
+        // On small graphs whose size the semidefinite search proved while
+        // the colouring search beside it forecast its own end within
+        // closeForecast, the colouring search races it on the first
+        // decisions, on a thread that the decisions ahead of their turn
+        // leave it, and the winner takes the rest (FlagChoice). Where the
+        // colouring search forecast more it lost the races (m40_d20 and
+        // gnp40 forecast 5 to 6 ms, m40_d30 0.05 s, gnp48 0.4 s, the
+        // library's 60-node graphs 0.8 to 1.6 s; racing those slowed their
+        // flag phases by up to a half). Not on one thread, nor on a
+        // cluster, where the ranks go through the same questions in step.
+        std::unique_ptr<FlagChoice> choice;
+        if (options_.engine == EngineChoice::Race && &engine == semidefinite_.get() && n < largeGraph &&
+            threads_ > 1 && headStartForecast_ <= closeForecast && cluster::single()) {
+            choice = std::make_unique<FlagChoice>();
+            ahead->holdLane(true);
+        }
         std::vector<signed char> shown;  // what a speculative search that answered yes showed
         for (int e = 0; e < m; e++) {
             progress_.flagPhase(e, m);
@@ -868,11 +871,23 @@ SolverResult Solver::solveBlock()
             int linked = choices.unite(u, v, 1);
             if (side[u] != side[v])
                 continue;
-            const bool settled = ahead.settle(e, choices, linked, side, decision_, shown);
+            const bool settled = ahead->settle(e, choices, linked, side, decision_, shown);
             if (!settled)
-                decide(engine, choices, best, group, parity, side);
+                decide(*asked, choices, best, group, parity, side, choice.get());
             if (stopped_)
                 break;
+            if (choice && choice->verdict() != FlagChoice::Verdict::Racing) {
+                // The decisions ahead of their turn go to the winner's twins.
+                if (choice->verdict() == FlagChoice::Verdict::Colouring) {
+                    speculated_ += ahead->reused();
+                    ahead.reset();
+                    asked = &combinatorial();
+                    ahead = std::make_unique<FlagSpeculation>(
+                        graph_, *asked, best, arenas_.idle(), speculation(*asked));
+                }
+                ahead->holdLane(false);
+                choice.reset();
+            }
             if (decision_.found()) {
                 side = decision_.side();
                 if (fixing && &engine == cycle_.get())
@@ -883,7 +898,7 @@ SolverResult Solver::solveBlock()
             choices.undo(linked);
             choices.unite(u, v, 0);
         }
-        speculated_ += ahead.reused();
+        speculated_ += ahead->reused();
     }
     for (int e = 0; e < m && !options_.sides; e++) {
         int u = graph_.edges[e].u, v = graph_.edges[e].v;
@@ -973,7 +988,7 @@ bool Solver::nearby(const Query& query, const std::vector<int>& side, int best)
 }
 
 void Solver::decide(Engine& engine, const ParityGroups& choices, int best, std::vector<int>& group,
-    std::vector<int>& parity, const std::vector<int>& side)
+    std::vector<int>& parity, const std::vector<int>& side, FlagChoice* choice)
 {
     const int groups = choices.number(group, parity);
     const Query query {group.data(), parity.data(), groups, best};
@@ -981,10 +996,51 @@ void Solver::decide(Engine& engine, const ParityGroups& choices, int best, std::
     if (&engine == semidefinite_.get() && nearby(query, side, best))
         return;
     decisions_++;
+    if (choice && choice->verdict() == FlagChoice::Verdict::Racing) {
+        const Clock::time_point start = Clock::now();
+        const bool won = race(engine, query, best);
+        choice->record(won, std::chrono::duration<double>(Clock::now() - start).count());
+        return;
+    }
     if (!cluster::onLeader(decision_, [&] { return runAlone(engine, query, decision_, cluster::firstLook()); }))
         cluster::solve(graph_, query, decision_, [&](const Query& part, Incumbent& found, Interrupt& interrupt) {
             return runAlone(engine, part, found, std::chrono::milliseconds(0), &interrupt) ? 0 : -1;
         });
+}
+
+bool Solver::race(Engine& engine, const Query& query, int best)
+{
+    if (!racer_)
+        racer_ = std::make_unique<tbb::task_arena>(1);
+    Incumbent found(graph_.n);
+    found.reset(best - 1);
+    Interrupt colouringDone, engineDone;
+    bool won = false;  // written by the racer, read once it has ended
+    Engine& colouring = combinatorial();
+    std::thread racer([&] {
+        SearchControl control;
+        Interrupt::Guard lost(&engineDone, control);
+        Interrupt::Guard outside(options_.interrupt, control);
+        limit(control);
+        won = racer_->execute([&] { return colouring.search(query, found, control); }) == Outcome::Proved;
+        if (won)
+            colouringDone.stop();
+    });
+    // On the calling thread alone: the racer and the decisions ahead of
+    // their turn have the others.
+    const bool proved =
+        runIn(arenas_.one(), engine, query, decision_, std::chrono::milliseconds(0), &colouringDone) == Outcome::Proved;
+    if (proved)
+        engineDone.stop();
+    racer.join();
+    if (proved || !won)
+        return false;
+    // The colouring search answered: the other search, stopped, proved
+    // nothing and leaves decision_ as it was.
+    stopped_ = false;
+    if (found.found())
+        decision_.offer(found.value(), found.side().data());
+    return true;
 }
 
 std::vector<char> Solver::leastSides(Engine& engine, int best, std::vector<int> side, const ParityGroups* forced)

@@ -5,6 +5,7 @@
 #include "core/Incumbent.h"
 #include "core/ParityGroups.h"
 #include "engines/Engine.h"
+#include "engines/FlagChoice.h"
 #include "engines/FlagSpeculation.h"
 #include "engines/cycle/NearbyCut.h"
 #include "parallel/Arenas.h"
@@ -12,7 +13,7 @@
 #include "parallel/Progress.h"
 
 #include <chrono>
-#include <functional>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,7 +79,10 @@ struct SolverResult {
 //  2. The flag line: edges are fixed in number order under parity
 //     constraints. An edge that the largest cut in hand already keeps is
 //     kept without a search; otherwise the winning engine decides whether
-//     some largest cut keeps it as well as every earlier choice. That
+//     some largest cut keeps it as well as every earlier choice (where the
+//     semidefinite search won a small graph's size on several threads, the
+//     colouring search may race it on the first decisions, and the
+//     winner decides the rest: FlagChoice). That
 //     yields the greatest flag line among the largest subgraphs, the same
 //     for every thread count. With more threads than one, the next
 //     decisions are searched ahead of their turn on the threads the one in
@@ -112,9 +116,15 @@ private:
     // One decision of the flag phase or the side line: whether some cut of
     // value best meets choices. Leaves the answer in decision_ (found, with
     // such a cut) unless the run stopped first; group and parity are
-    // scratch.
+    // scratch. With a choice, the decision is raced (race()) while choice
+    // says so, and choice is told how the race went.
     void decide(Engine& engine, const ParityGroups& choices, int best, std::vector<int>& group,
-        std::vector<int>& parity, const std::vector<int>& side);
+        std::vector<int>& parity, const std::vector<int>& side, FlagChoice* choice = nullptr);
+    // One decision, query, raced by the colouring search on a thread of its
+    // own against engine on the calling thread alone: the first answer, in
+    // decision_, stops the other search. Returns whether the colouring
+    // search answered first.
+    bool race(Engine& engine, const Query& query, int best);
     // Whether a cut of value best meeting query lies within reach of side,
     // a largest cut that meets every group of query but the last one
     // joined: the local search from it. Leaves such a cut in decision_.
@@ -137,7 +147,8 @@ private:
     // calling thread alone as on one thread, where the semidefinite search
     // takes a look of semidefiniteLook after semidefiniteLookAfter of it;
     // with more threads the semidefinite search runs beside it on the
-    // other threads, on a cut of its own, from besideAfter on, and its
+    // other threads, on a cut of its own, from the start (after up to
+    // closeLook where the first look forecast an end within closeForecast), and its
     // root goes on up to rootWait past the head start while it is not
     // done, the cycle search on the calling thread meanwhile. Returns
     // whether the size is proved, and in settled the engine that proved it
@@ -180,13 +191,12 @@ private:
     // to unbranchedUntil while it has not branched
     // (SearchControl::holdUnbranched); with forecastGivesUp, sooner once
     // its forecast says it cannot end within limit
-    // (SearchControl::giveUpOnForecast). A watch, where given, is told the
-    // search's control before the search starts and null once it is over.
+    // (SearchControl::giveUpOnForecast).
     Outcome runIn(tbb::task_arena& arena, Engine& engine, const Query& query, Incumbent& best,
         std::chrono::milliseconds limit, Interrupt* interrupt,
         std::chrono::milliseconds hold = std::chrono::milliseconds(0),
         Clock::time_point unbranchedUntil = Clock::time_point(), double doneGap = 0,
-        bool forecastGivesUp = false, const std::function<void(const SearchControl*)>& watch = nullptr);
+        bool forecastGivesUp = false);
 
     CutGraph graph_;
     SolverOptions options_;
@@ -204,9 +214,11 @@ private:
     bool startInline_ = true;            // the next search starts on the calling thread alone
     double lastForecast_ = 0;            // the seconds the last runIn() search forecast it still needed; NaN: none
     double openingForecast_ = 0;         // the same after the size's first colouring look; NaN: none
+    double headStartForecast_ = std::nan("");  // the same after the colouring search's head start beside the semidefinite search
     bool sizeOnly_ = false;              // a block of a run for sides: its size and one largest cut
     int decisions_ = 0;                  // decisions an engine searched
     int speculated_ = 0;                 // flag decisions settled ahead of their turn
+    std::unique_ptr<tbb::task_arena> racer_;  // race(): the colouring search's, a single slot; made at the first
     NearbyCut nearby_;                   // nearby(): the local search
     std::vector<int> nearbyCut_;         // nearby(): the cut it found
     // Declared last, as it reads the incumbents: the status line, made by

@@ -174,11 +174,18 @@ void FlagSpeculation::drop(Job& job)
         job.control.stop();
 }
 
+void FlagSpeculation::holdLane(bool hold)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_ = hold ? 1 : 0;
+    topUp();
+}
+
 void FlagSpeculation::topUp()
 {
     const int queued = static_cast<int>(std::count_if(
         jobs_.begin(), jobs_.end(), [](const auto& job) { return job->state == Job::State::Queued; }));
-    while (tasks_ < static_cast<int>(lanes_.size()) && tasks_ - running_ < queued) {
+    while (tasks_ < static_cast<int>(lanes_.size()) - held_ && tasks_ - running_ < queued) {
         tasks_++;
         idle_.enqueue([this] { runOne(); });
     }

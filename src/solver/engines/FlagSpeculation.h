@@ -84,6 +84,9 @@ public:
     // one thread, between decisions.
     bool settle(int e, const ParityGroups& choices, int linked, const std::vector<int>& side, Incumbent& answer,
         std::vector<signed char>& fixed);
+    // While hold is true, one lane fewer takes new searches: the caller
+    // runs a search of its own on that thread. Called between settle()s.
+    void holdLane(bool hold);
     // Waits until every planned search has ended.
     void wait();
 
@@ -144,6 +147,7 @@ private:
     std::vector<std::unique_ptr<Lane>> lanes_;  // made at the first settle(); empty when speculation is off
     bool started_ = false;                      // settle() has made the lanes, if any
     std::vector<std::shared_ptr<Job>> jobs_;    // under mutex_: the plan, by edge
+    int held_ = 0;                              // under mutex_: lanes held by holdLane()
     int tasks_ = 0;                             // under mutex_: tasks queued or running
     int running_ = 0;                           // under mutex_: of which running a search
     int reused_ = 0;                            // see reused()
