@@ -212,19 +212,22 @@ TEST(ThreadCounts, TheQuickEngineWinsTheRace)
         std::string text;
         int count;  // agreed by both engines, forced, off line
         const char* winner;
-        bool twoThreads;  // the winner is the same on two threads
+        // The head start's clock settles the winner: it holds on one thread
+        // of a build at full speed alone. On two threads the semidefinite
+        // search beside the head start proves the size about as soon, and
+        // under the sanitizers the colouring search runs past its head start.
+        bool byTheClock;
     } cases[] = {
         // The colouring search needs a minute, the semidefinite one half a second.
-        {"44 nodes, density 0.9", denseFixture(44, 0.9, 1), 463, "semidefinite", true},
+        {"44 nodes, density 0.9", denseFixture(44, 0.9, 1), 463, "semidefinite", false},
         // The colouring search and the cycle engine need seconds on its
         // core, the semidefinite search proves the size at its root.
-        {"co-appearance network", coAppearance(), 169, "semidefinite", true},
+        {"co-appearance network", coAppearance(), 169, "semidefinite", false},
         // The cycle relaxation is tight: the cycle engine proves the size at
         // its root, the colouring search needs seconds.
-        {"11 x 11 torus", torus(11), 220, "cycle", true},
-        // Settled in the colouring search's head start; on two threads the
-        // semidefinite search beside it proves the size about as soon.
-        {"30 nodes, density 0.5", denseFixture(30, 0.5, 1), 143, "combinatorial", false},
+        {"11 x 11 torus", torus(11), 220, "cycle", false},
+        // Settled in the colouring search's head start.
+        {"30 nodes, density 0.5", denseFixture(30, 0.5, 1), 143, "combinatorial", true},
     };
     for (const auto& c : cases) {
         Graph g;
@@ -232,7 +235,7 @@ TEST(ThreadCounts, TheQuickEngineWinsTheRace)
         for (int threads : {1, 2}) {
             SCOPED_TRACE(testing::Message() << c.name << " on " << threads << " threads");
             const SolverResult result = solveWith(g, EngineChoice::Race, threads);
-            if (threads == 1 || c.twoThreads) {
+            if (!c.byTheClock || (threads == 1 && !sanitized)) {
                 EXPECT_STREQ(result.engine, c.winner);
             }
             EXPECT_EQ(result.count, c.count);
