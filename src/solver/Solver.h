@@ -218,7 +218,7 @@ private:
     bool sizeOnly_ = false;              // a block of a run for sides: its size and one largest cut
     int decisions_ = 0;                  // decisions an engine searched
     int speculated_ = 0;                 // flag decisions settled ahead of their turn
-    std::unique_ptr<tbb::task_arena> racer_;  // race(): the colouring search's, a single slot; made at the first
+    std::unique_ptr<tbb::task_arena> racer_;  // race(): the colouring search's, a single slot; made at the first race
     NearbyCut nearby_;                   // nearby(): the local search
     std::vector<int> nearbyCut_;         // nearby(): the cut it found
     // Declared last, as it reads the incumbents: the status line, made by

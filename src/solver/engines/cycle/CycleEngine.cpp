@@ -268,7 +268,7 @@ void CycleEngine::inheritedCuts(std::vector<LinearCut>& out, std::vector<int>& f
     for (std::size_t r = 0; r < rows.size(); r++) {
         LinearCut mapped;
         // With no variable left the inequality holds for every colouring.
-        if (mapCut(rows[r], rhs[r], terms, mapped)) {
+        if (problem_.mapCut(rows[r], rhs[r], terms, mapped)) {
             out.push_back(std::move(mapped));
             from.push_back(static_cast<int>(r));
         }
@@ -291,29 +291,6 @@ void CycleEngine::startNearRoot(Worker& root, const std::vector<int>& from)
     for (std::size_t r = 0; r < from.size(); r++)
         rowStatus[r] = rootRowStatus_[from[r]];
     root.lp.startNear(columnX, rowStatus);
-}
-
-bool CycleEngine::mapCut(const std::vector<SignedGraph::PairTerm>& row, int rhs,
-    std::vector<std::pair<int, int>>& terms, LinearCut& mapped) const
-{
-    terms.clear();
-    for (const SignedGraph::PairTerm& t : row)
-        terms.push_back({problem_.find(t.a, t.b), t.coefficient});
-    std::sort(terms.begin(), terms.end());
-    for (std::size_t k = 0; k < terms.size(); k++) {
-        if (!mapped.column.empty() && mapped.column.back() == terms[k].first)
-            mapped.coefficient.back() += terms[k].second;
-        else {
-            mapped.column.push_back(terms[k].first);
-            mapped.coefficient.push_back(terms[k].second);
-        }
-        if (mapped.coefficient.back() == 0) {
-            mapped.column.pop_back();
-            mapped.coefficient.pop_back();
-        }
-    }
-    mapped.rhs = rhs;
-    return !mapped.column.empty();
 }
 
 void CycleEngine::keepRoot(const Worker& w)

@@ -162,15 +162,9 @@ private:
     // that they need and that has none; from receives the index in
     // rootCuts_ of each.
     void inheritedCuts(std::vector<LinearCut>& out, std::vector<int>& from);
-    // One of them, mapped onto pairs of the current problem's nodes (row,
-    // each a column, and rhs), as a row over its columns in mapped, which
-    // starts empty, with terms as workspace; false when no column is left,
-    // so that the cut holds for every colouring.
     // Starts root's LP, loaded with the inherited cuts (from as
     // inheritedCuts() gave it), near the first free root's last point.
     void startNearRoot(Worker& root, const std::vector<int>& from);
-    bool mapCut(const std::vector<SignedGraph::PairTerm>& row, int rhs, std::vector<std::pair<int, int>>& terms,
-        LinearCut& mapped) const;
     // Keeps the root's rows, over pairs of graph nodes, for the searches to
     // come, and its bound and reduced costs for fixedEdges().
     void keepRoot(const Worker& w);

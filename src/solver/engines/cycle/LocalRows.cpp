@@ -26,7 +26,6 @@ int localRows(const SignedGraph& problem, const double* x, double minViolation, 
             weight += problem.edges[j].weight;
             cut += problem.edges[j].weight * x[j];
         }
-        // The least integer of at least weight / 2.
         const long long least = halfUp(weight);
         if (cut > least - minViolation)
             continue;
@@ -70,34 +69,15 @@ void memberRows(const CutGraph& graph, const Query& query, const SignedGraph& pr
             continue;
         int rhs = static_cast<int>(-halfUp(weight));
         problem.mapRow(query, terms, rhs);
-        // Each pair a column once, its coefficients summed.
-        columns.clear();
-        for (const SignedGraph::PairTerm& t : terms) {
-            const int j = problem.find(t.a, t.b);
-            mapped = mapped && j >= 0;
-            columns.push_back({j, t.coefficient});
-        }
+        for (const SignedGraph::PairTerm& t : terms)
+            mapped = mapped && problem.find(t.a, t.b) >= 0;
         if (!mapped)
             continue;
-        std::sort(columns.begin(), columns.end());
-        LinearCut row;
-        for (const auto& [j, coefficient] : columns) {
-            if (!row.column.empty() && row.column.back() == j)
-                row.coefficient.back() += coefficient;
-            else {
-                row.column.push_back(j);
-                row.coefficient.push_back(coefficient);
-            }
-            if (row.coefficient.back() == 0) {
-                row.column.pop_back();
-                row.coefficient.pop_back();
-            }
-        }
-        row.rhs = rhs;
         // A row of no column holds at every colouring or at none; none
         // means no largest cut meets the query, which the search shows
         // anyway.
-        if (!row.column.empty())
+        LinearCut row;
+        if (problem.mapCut(terms, rhs, columns, row))
             out.push_back(std::move(row));
     }
 }

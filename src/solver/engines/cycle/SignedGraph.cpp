@@ -145,3 +145,26 @@ int SignedGraph::valueParity() const
         return -1;
     return constant & 1;
 }
+
+bool SignedGraph::mapCut(const std::vector<PairTerm>& row, int rhs,
+    std::vector<std::pair<int, int>>& terms, LinearCut& mapped) const
+{
+    terms.clear();
+    for (const PairTerm& t : row)
+        terms.push_back({find(t.a, t.b), t.coefficient});
+    std::sort(terms.begin(), terms.end());
+    for (std::size_t k = 0; k < terms.size(); k++) {
+        if (!mapped.column.empty() && mapped.column.back() == terms[k].first)
+            mapped.coefficient.back() += terms[k].second;
+        else {
+            mapped.column.push_back(terms[k].first);
+            mapped.coefficient.push_back(terms[k].second);
+        }
+        if (mapped.coefficient.back() == 0) {
+            mapped.column.pop_back();
+            mapped.coefficient.pop_back();
+        }
+    }
+    mapped.rhs = rhs;
+    return !mapped.column.empty();
+}

@@ -5,6 +5,7 @@
 #include "core/CutGraph.h"
 #include "core/Query.h"
 #include "core/Reduction.h"
+#include "engines/cycle/LinearCut.h"
 
 #include <utility>
 #include <vector>
@@ -50,6 +51,12 @@ struct SignedGraph {
     // not always a column), valid for every cut of this problem: in place,
     // the new right-hand side into rhs.
     void mapRow(const Query& query, std::vector<PairTerm>& terms, int& rhs) const;
+    // A row that mapRow() gave (row, each pair a column, and rhs), as a row
+    // over its columns in mapped, which starts empty, each column once with
+    // its coefficients summed, with terms as workspace; false when no
+    // column is left, so that the row holds at every colouring or at none.
+    bool mapCut(const std::vector<PairTerm>& row, int rhs, std::vector<std::pair<int, int>>& terms,
+        LinearCut& mapped) const;
     // Adds a column of weight 0 for each pair of nodes (a < b) that has none.
     void addColumns(const CutGraph& graph, const Query& query, const std::vector<std::pair<int, int>>& pairs);
     // The sides of the query's groups (by group) that a cut of this
