@@ -131,6 +131,43 @@ TEST_F(Engines, SemidefiniteRootBoundSoFarIsValid)
     }
 }
 
+// The size's semidefinite root forecasts its next budget of evaluations
+// from the pace of those it made, so that a race weighs a root of dear
+// evaluations by what it will cost; a flag decision's search, which no race
+// weighs so, forecasts nothing. Both root solvers, with and without ADMM.
+TEST_F(Engines, SemidefiniteRootForecastsItsWork)
+{
+    std::mt19937 rng(7177);
+    for (int n : {30, 50}) {
+        useGraph(randomGraph(rng, n, 0.5, 0.0));
+        const CutGraph g = edgesOf(*graph);
+        std::vector<int> group(n), parity(n, 0);
+        for (int v = 0; v < n; v++)
+            group[v] = v;
+        for (SdpEngine::NodeSolver solver : {SdpEngine::NodeSolver::QuasiNewton, SdpEngine::NodeSolver::Bundle}) {
+            SCOPED_TRACE(testing::Message() << "n " << n << " solver " << static_cast<int>(solver));
+            SdpEngine engine(g, solver);
+            Incumbent best(n);
+            best.reset(-1);
+            tbb::task_arena arena(1);
+            SearchControl size;
+            arena.execute([&] { return engine.search(Query {group.data(), parity.data(), n, INT_MAX}, best, size); });
+            EXPECT_TRUE(std::isfinite(size.forecast()));
+            EXPECT_GT(size.forecast(), 0);
+            // One tie: the decision asks for a cut beyond the size.
+            std::vector<int> tied(group);
+            tied[1] = 0;
+            for (int v = 2; v < n; v++)
+                tied[v] = v - 1;
+            SearchControl decision;
+            arena.execute([&] {
+                return engine.search(Query {tied.data(), parity.data(), n - 1, best.value() + 1}, best, decision);
+            });
+            EXPECT_TRUE(std::isnan(decision.forecast()));
+        }
+    }
+}
+
 // A cold root of admmRootFrom nodes or more is bounded by ADMM and the
 // search below continues from its multipliers: on graphs of four random
 // 11-node pieces joined in a chain by single edges, whose largest cut is

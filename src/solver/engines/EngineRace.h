@@ -23,7 +23,9 @@
 // it closed against the time it took, SearchControl::closedShare); one
 // that has given no root bound (the colouring search never does) predicts
 // what it has left by its own forecast where it gives one (the colouring
-// search, from how its suffixes grow), else is expected to need as long
+// search, from how its suffixes grow; the semidefinite search, while its
+// root is bounded, the root's next budget of evaluations at their pace so
+// far), else is expected to need as long
 // again as it has worked, for its turns no less than twice the best root's
 // prediction, up to four times that. An engine expected to take more
 // than `hopeless` times as long as another stops, the last one never; a

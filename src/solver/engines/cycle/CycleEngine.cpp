@@ -494,6 +494,8 @@ CycleEngine::Bounded CycleEngine::bound(Worker& w, int depth, double& value, int
     const int stallLimit = depth == 0 ? tuning::rootStalls : tuning::nodeStalls;
     int stalls = 0;
     int rounds = 0;  // LP solves at this node
+    const double rootStart = depth == 0 ? control_->clock() : 0;
+    bool explored = false;  // the root's early look for the optimum is made
     for (;;) {
         if (ending()) {
             // Stopped from outside, the root's rows so far are worth keeping
@@ -545,6 +547,17 @@ CycleEngine::Bounded CycleEngine::bound(Worker& w, int depth, double& value, int
         }
         if (offer(w, w.rounding.round(problem_, x)))
             return Bounded::Stop;
+        // A root that takes long looks for the optimum early, as the one
+        // that branches does at its end: a race weighs this root by its
+        // gap to the best cut, which a poor cut widens for the whole root
+        // (reg3_300, one thread: 400 to 406 until the root was done, 0.9 s
+        // of cycle work, while the semidefinite search took the turns).
+        if (depth == 0 && everyNodeFree_ && !explored && control_->clock() - rootStart >= tuning::earlyExploreAfter) {
+            explored = true;
+            const long long moves = tuning::exploreMoves * static_cast<long long>(problem_.nodes);
+            if (offer(w, w.rounding.explore(problem_, moves, query_->stopAt)))
+                return Bounded::Stop;
+        }
         if (prunes(value))
             return Bounded::Pruned;
         w.fresh.clear();

@@ -114,6 +114,9 @@ constexpr int strongPivots = 20;
 // signed graph: about 15 ms on 500 nodes, where walks of that length reached
 // the best cuts known of the sparse bench graphs from random starts.
 constexpr int exploreMoves = 100;
+// A root of a search with every node free that has taken this many
+// working seconds explores so at once, before it is done.
+constexpr double earlyExploreAfter = 0.1;
 // The tabu search shares its moves among this many walks, the first from
 // the rounding and the rest from random cuts: from a rounding of the LP a
 // walk can stay in its valley however long it runs (sparse6_150: 334 for

@@ -550,8 +550,30 @@ bool SdpEngine::branch(Worker& w, int depth)
         rootBounded_ = true;
     if (depth == 0 && query_->groups == n_)
         control_->rootBoundingStarts(constant);
+    // Before each budget of the size's root, its forecast: the budget at
+    // the pace of the evaluations so far. A root whose evaluations are
+    // dear (hundreds of nodes) is then weighed by what it will cost rather
+    // than by what it has cost (reg3_300, one thread: 16 s forecast, where
+    // the race had given this root most turns while the cycle root it
+    // stopped was done in 0.9 s; the size 5.9 s to 2.6 s, with the cycle
+    // root's early look for the optimum; sparse6_150's root, 2.7 s
+    // forecast, still wins its race).
+    const double clockBefore = depth == 0 ? control_->clock() : 0;
+    auto forecastRoot = [&]() {
+        if (depth > 0 || query_->groups != n_)
+            return;
+        const long long done = spent(w) - spentBefore;
+        // A root resumed from a look goes at the look's pace.
+        if (done > 0)
+            rootPace_ = (control_->clock() - clockBefore) / static_cast<double>(done);
+        if (!std::isnan(rootPace_))
+            control_->forecast(rootPace_ * rootEvaluations);
+    };
     auto roundRoot = [&]() { return round(w, rootRoundings, rootTabuMovesPerNode); };
-    auto boundRoot = [&]() { return w.bound.bound(m, w.states[0], goal(), rootEvaluations, control_); };
+    auto boundRoot = [&]() {
+        forecastRoot();
+        return w.bound.bound(m, w.states[0], goal(), rootEvaluations, control_);
+    };
     // A flag decision's root, which inherits its multipliers, goes on by
     // ADMM as well where the every-node-free root was ADMM's, from that
     // root's iterate.
@@ -576,7 +598,10 @@ bool SdpEngine::branch(Worker& w, int depth)
         if (!w.admm)
             w.admm = std::make_unique<Admm>(n_);
         load(w, w.admm->weights(), w.admm->stride());
-        auto boundAdmm = [&]() { return w.admm->bound(m, state, goal(), rootEvaluations, control_); };
+        auto boundAdmm = [&]() {
+            forecastRoot();
+            return w.admm->bound(m, state, goal(), rootEvaluations, control_);
+        };
         // The root's multipliers, for the nodes below and the next search,
         // whenever the root ends.
         auto handOver = [&]() {

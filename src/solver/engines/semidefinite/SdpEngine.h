@@ -15,6 +15,7 @@
 #include "parallel/WorkerPool.h"
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <vector>
@@ -197,6 +198,7 @@ private:
     DualFixing dualFixing_;             // the last every-node-free root's dual point, for fixedEdges()
     Admm::State stoppedRoot_;           // the ADMM iterate of the last every-node-free root stopped from outside
     bool rootStopped_ = false;          // stoppedRoot_ holds the last such root's iterate
+    double rootPace_ = std::nan("");    // seconds of work an evaluation of the size's root took, NaN before any
     bool resumeRoot_ = false;           // the next every-node-free root goes on from stoppedRoot_
     // The last every-node-free ADMM root's iterate, for the flag
     // decisions' roots, with its reduced problem's nodes.
