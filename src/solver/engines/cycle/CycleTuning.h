@@ -115,7 +115,11 @@ constexpr int strongPivots = 20;
 // the best cuts known of the sparse bench graphs from random starts.
 constexpr int exploreMoves = 100;
 // A root of a search with every node free that has taken this many
-// working seconds explores so at once, before it is done.
+// working seconds explores so at once, before it is done, for the race
+// that weighs it by its gap to the best cut (reg3_300 one thread, size and
+// flags: 7.8 s to 4.4 s with the semidefinite root's forecast; 0.05 s and
+// 0.1 s alike, and 0.05 s cost reg3_200, whose root ends at about that,
+// 10 ms more).
 constexpr double earlyExploreAfter = 0.1;
 // The tabu search shares its moves among this many walks, the first from
 // the rounding and the rest from random cuts: from a rounding of the LP a
