@@ -101,6 +101,14 @@ const int largeGraph = 100;
 // to 0.1 s more each (the core of 80 nodes, the mixed graph of 40 nodes
 // and degree 20, whose flag phase then went to the semidefinite search).
 const auto semidefiniteLookAfter = std::chrono::milliseconds(90);
+// Before that, the semidefinite search has a short look of its own, held
+// while its root, bounded so far, is within earlyHoldGapPerNode a node of
+// the cut.
+const auto earlyLook = std::chrono::milliseconds(11);
+const auto earlyHold = std::chrono::milliseconds(14);
+const double earlyHoldGapPerNode = 0.15;
+// A root done within this of the cut has proved it.
+const double earlyDoneGap = 1;
 // Where by then the colouring search forecasts it needs no more than
 // closeForecast, it goes on up to closeLook first, as long as its forecast
 // says it can end within that: on gnp40 and the mixed graph of 40 nodes and
@@ -293,7 +301,7 @@ void Solver::limit(SearchControl& control, std::chrono::milliseconds limit) cons
 
 Outcome Solver::runIn(tbb::task_arena& arena, Engine& engine, const Query& query, Incumbent& best,
     std::chrono::milliseconds limit, Interrupt* interrupt, std::chrono::milliseconds hold,
-    Clock::time_point unbranchedUntil, double doneGap, bool forecastGivesUp)
+    Clock::time_point unbranchedUntil, double doneGap, bool forecastGivesUp, double partialGapPerNode)
 {
     SearchControl control(&progress_);
     Interrupt::Guard attached(interrupt, control);
@@ -304,7 +312,9 @@ Outcome Solver::runIn(tbb::task_arena& arena, Engine& engine, const Query& query
     if (hold.count() > 0 && doneGap > 0) {
         const Clock::time_point until =
             std::min(timed_ ? deadline_ : Clock::time_point::max(), Clock::now() + limit + hold);
-        const double partialGap = graph_.n <= largeGraph ? semidefiniteHoldGapPerNode * graph_.n : 0.0;
+        const double partialGap = partialGapPerNode >= 0 ? partialGapPerNode * graph_.n
+            : graph_.n <= largeGraph                     ? semidefiniteHoldGapPerNode * graph_.n
+                                                         : 0.0;
         control.holdForRoot(std::max(doneGap, partialGap), doneGap, &best, until, until);
     } else if (hold.count() > 0) {
         const Clock::time_point until = timed_ ? deadline_ : Clock::time_point::max();
@@ -437,6 +447,20 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
     auto time = headStart - firstLook;
     const bool shell = SdpEngine::fits(graph_) && inShell(graph_, query);
     if (threads_ == 1 && SdpEngine::fits(graph_)) {
+        // A short look by the semidefinite search first, which goes on
+        // while its root is close to the cut: it settles the graphs whose
+        // root converges within a few tens of milliseconds, and where it
+        // stops, its root goes on from there in its later look.
+        if (!shell && !(openingForecast_ <= closeForecast)) {
+            if (runIn(arenas_.one(), semidefinite(), query, best_, earlyLook, nullptr, earlyHold, Clock::time_point(),
+                    earlyDoneGap, false, earlyHoldGapPerNode) == Outcome::Proved) {
+                settled = &semidefinite();
+                return true;
+            }
+            if (stopped_)
+                return false;
+            semidefinite_->resumeRoot();
+        }
         if (!shell) {
             if (runIn(arenas_.one(), combinatorial(), query, best_, semidefiniteLookAfter, nullptr) == Outcome::Proved)
                 return true;

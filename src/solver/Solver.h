@@ -187,7 +187,8 @@ private:
     // with a positive doneGap instead only this: past limit for up to hold
     // more while its root, bounded so far, is within doneGap of best (a
     // root still being bounded, on graphs of up to largeGraph nodes, within
-    // semidefiniteHoldGapPerNode a node if that is more); past limit up
+    // semidefiniteHoldGapPerNode a node if that is more, or
+    // partialGapPerNode where that is not negative); past limit up
     // to unbranchedUntil while it has not branched
     // (SearchControl::holdUnbranched); with forecastGivesUp, sooner once
     // its forecast says it cannot end within limit
@@ -196,7 +197,7 @@ private:
         std::chrono::milliseconds limit, Interrupt* interrupt,
         std::chrono::milliseconds hold = std::chrono::milliseconds(0),
         Clock::time_point unbranchedUntil = Clock::time_point(), double doneGap = 0,
-        bool forecastGivesUp = false);
+        bool forecastGivesUp = false, double partialGapPerNode = -1);
 
     CutGraph graph_;
     SolverOptions options_;
