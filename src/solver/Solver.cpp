@@ -102,12 +102,22 @@ const int largeGraph = 100;
 // and degree 20, whose flag phase then went to the semidefinite search).
 const auto semidefiniteLookAfter = std::chrono::milliseconds(90);
 // Before that, the semidefinite search has a short look of its own, held
-// while its root, bounded so far, is within earlyHoldGapPerNode a node of
-// the cut.
+// up to earlyHold more while its root, bounded so far, is within
+// earlyHoldGapPerNode a node of the cut: on gnp30 the root is 3.8 above the
+// cut after 10 ms and proves the size after 14 to 20 ms (one thread, size
+// and flags: 0.055 -> 0.024 s), where the colouring search took 70 ms; on
+// the graphs it does not settle so soon it is 0.16 a node above or more
+// by then (gnp40, the mixed graphs of 40 nodes and degree 20 and 30), and
+// it takes up its root in its later look. Its root on the graph of 30
+// nodes and density 0.5 that the colouring search settles in its head
+// start (ThreadCounts) stays 1.17 above the cut: a look held for 31 ms
+// settled it on one run in eight, at 25 ms none in twelve. Not where the
+// colouring search's first look forecast its end soon.
 const auto earlyLook = std::chrono::milliseconds(11);
 const auto earlyHold = std::chrono::milliseconds(14);
 const double earlyHoldGapPerNode = 0.15;
-// A root done within this of the cut has proved it.
+// A root done within this of the cut has proved it: past the look, a done
+// root goes on only to prove at once.
 const double earlyDoneGap = 1;
 // Where by then the colouring search forecasts it needs no more than
 // closeForecast, it goes on up to closeLook first, as long as its forecast
@@ -156,9 +166,12 @@ const auto semidefinitePartialHold = std::chrono::milliseconds(300);
 // alone, and its look comes at once, before the colouring search's (one
 // thread: the co-appearance network's block of 54 nodes keeps 45, the
 // cores of 80 to 150 nodes 60 to 72 in a hundred, each of the random and
-// mixed graphs of degree 6 or more 94 or more in a hundred). With more
-// threads the semidefinite search starts beside the colouring search at
-// once there, and its proof ends the head start.
+// mixed graphs of degree 6 or more 94 or more in a hundred). So it does
+// with more threads, on the calling thread alone, before the semidefinite
+// search goes on beside the colouring search: beside it from the start, its
+// root took longer than alone (3 threads, the size: the co-appearance
+// network 0.048 -> 0.032 s, the cores of 120 and 150 nodes 0.10 -> 0.08 s
+// and 0.18 -> 0.14 s).
 const double shellShare = 0.125;
 // Past the head start the semidefinite search's root goes on alone up to
 // this long while it is not done, so that the race starts from a root that
@@ -446,7 +459,7 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
     settled = &combinatorial();
     auto time = headStart - firstLook;
     const bool shell = SdpEngine::fits(graph_) && inShell(graph_, query);
-    if (threads_ == 1 && SdpEngine::fits(graph_)) {
+    if (SdpEngine::fits(graph_) && (threads_ == 1 || shell)) {
         // A short look by the semidefinite search first, which goes on
         // while its root is close to the cut: it settles the graphs whose
         // root converges within a few tens of milliseconds, and where it
@@ -495,7 +508,7 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
         // search had forecast as much). Not on larger graphs, whose races
         // take seconds and went otherwise (m150_d6: the size in 11 to 24 s
         // so, 10.9 and 11.5 s without).
-        if (graph_.n <= largeGraph && forecast > std::chrono::duration<double>(time).count())
+        if (threads_ == 1 && graph_.n <= largeGraph && forecast > std::chrono::duration<double>(time).count())
             return false;
     }
     if (threads_ == 1 || !SdpEngine::fits(graph_))

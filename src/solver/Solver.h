@@ -145,8 +145,10 @@ private:
     void addCounters(SolverResult& result) const;
     // The colouring search's head start on the size question, on the
     // calling thread alone as on one thread, where the semidefinite search
-    // takes a look of semidefiniteLook after semidefiniteLookAfter of it;
-    // with more threads the semidefinite search runs beside it on the
+    // takes a short look (earlyLook) before it and one of semidefiniteLook
+    // after semidefiniteLookAfter of it (at once, before it, on a dense
+    // core in a sparse shell, whatever the threads); with more threads the
+    // semidefinite search runs beside it on the
     // other threads, on a cut of its own, from the start (after up to
     // closeLook where the first look forecast an end within closeForecast), and its
     // root goes on up to rootWait past the head start while it is not
