@@ -119,6 +119,13 @@ const double earlyHoldGapPerNode = 0.15;
 // A root done within this of the cut has proved it: past the look, a done
 // root goes on only to prove at once.
 const double earlyDoneGap = 1;
+// Only where the cycle search's look left its root more than this a node
+// above the cut, which it bounds sooner than the semidefinite search where
+// the graph is sparse: on the mixed graph of 100 nodes and degree 6 (0.32
+// a node) the semidefinite look stopped before its root's first roundings,
+// and the later look, going on from it, ended without a proof (one thread,
+// the size: 0.34 -> 0.58 s); the graphs above are 0.7 to 6 a node above.
+const double earlyCycleGapPerNode = 0.5;
 // Where by then the colouring search forecasts it needs no more than
 // closeForecast, it goes on up to closeLook first, as long as its forecast
 // says it can end within that: on gnp40 and the mixed graph of 40 nodes and
@@ -341,6 +348,7 @@ Outcome Solver::runIn(tbb::task_arena& arena, Engine& engine, const Query& query
         control.giveUpOnForecast();
     const Outcome outcome = arena.execute([&] { return engine.search(query, best, control); });
     lastForecast_ = control.forecast();
+    lastRoot_ = control.root();
     if (outcome != Outcome::Proved && expired())
         stopped_ = true;
     return outcome;
@@ -423,6 +431,7 @@ Engine& Solver::solveSize()
     openingForecast_ = graph_.n < largeGraph ? lastForecast_ : std::nan("");
     if (look(cycle(), cycleLook, cycleHold))
         return cycle();
+    cycleGap_ = (lastRoot_ - best_.value()) / n;
     // A root bounded within EngineRace::tightGap by the end of the look goes
     // on alone: on tori and sparse random graphs the root is within one of
     // the answer, on the co-appearance network ten above it, on small dense
@@ -464,7 +473,7 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
         // while its root is close to the cut: it settles the graphs whose
         // root converges within a few tens of milliseconds, and where it
         // stops, its root goes on from there in its later look.
-        if (!shell && !(openingForecast_ <= closeForecast)) {
+        if (!shell && !(openingForecast_ <= closeForecast) && cycleGap_ > earlyCycleGapPerNode) {
             if (runIn(arenas_.one(), semidefinite(), query, best_, earlyLook, nullptr, earlyHold, Clock::time_point(),
                     earlyDoneGap, false, earlyHoldGapPerNode) == Outcome::Proved) {
                 settled = &semidefinite();

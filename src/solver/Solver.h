@@ -217,6 +217,8 @@ private:
     bool startInline_ = true;            // the next search starts on the calling thread alone
     double lastForecast_ = 0;            // the seconds the last runIn() search forecast it still needed; NaN: none
     double openingForecast_ = 0;         // the same after the size's first colouring look; NaN: none
+    double lastRoot_ = std::nan("");     // the root bound, so far, that the last runIn() search reported; NaN: none
+    double cycleGap_ = std::nan("");     // after the size's cycle look, its root (lastRoot_) above the cut, a node
     double headStartForecast_ = std::nan("");  // the same after the colouring search's head start beside the semidefinite search
     bool sizeOnly_ = false;              // a block of a run for sides: its size and one largest cut
     int decisions_ = 0;                  // decisions an engine searched
