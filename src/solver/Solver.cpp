@@ -105,7 +105,7 @@ const auto semidefiniteLookAfter = std::chrono::milliseconds(90);
 // up to earlyHold more while its root, bounded so far, is within
 // earlyHoldGapPerNode a node of the cut: on gnp30 the root is 3.8 above the
 // cut after 10 ms and proves the size after 14 to 20 ms (one thread, size
-// and flags: 0.055 -> 0.024 s), where the colouring search took 70 ms; on
+// and flags: 0.065 -> 0.025 s), where the colouring search took 70 ms; on
 // the graphs it does not settle so soon it is 0.16 a node above or more
 // by then (gnp40, the mixed graphs of 40 nodes and degree 20 and 30), and
 // it takes up its root in its later look. Its root on the graph of 30
