@@ -135,6 +135,21 @@ const double earlyCycleGapPerNode = 0.5;
 // the semidefinite search's graphs it forecast 0.05 s (40 nodes, degree
 // 30, and the core of 120 nodes) to 0.45 s and more.
 const double closeForecast = 0.02;
+// That part of the head start ends sooner where the colouring search's
+// forecast, below credibleForecast and rising, is forecastMargin times the
+// time left of it (SearchControl::giveUpOnForecast). Its first forecasts
+// on dense graphs of 30 to 48 nodes come from its first suffixes, 1e2 to
+// 1e11 s, and fall through tenths of a second to milliseconds within a
+// millisecond when the later suffixes end at once; past that the suffix
+// under way raises it in step with its time, by 0.2 to 0.5 times that on
+// the graphs it settles (m40_d20, gnp40: never past the time left) and on
+// m70_d6 (past it after 55 ms of 90, where it ended after 60), by 1.5 to
+// 2.6 times on m40_d30 and gnp48; on m70_d10 it forecasts 0.1 to 4 s from
+// the start. One thread, size and flags: m70_d10 0.38 -> 0.32 s, m40_d30
+// 0.23 -> 0.21 s, gnp48 0.34 -> 0.32 s, m70_d30 0.65 -> 0.61 s; a margin
+// of 1 took m70_d6 0.08 -> 0.11 s.
+const double credibleForecast = 10;
+const double forecastMargin = 3;
 const auto closeLook = std::chrono::milliseconds(60);
 const auto semidefiniteLook = std::chrono::milliseconds(60);
 // Past its end the look goes on up to semidefiniteRootHold while the root
@@ -321,7 +336,8 @@ void Solver::limit(SearchControl& control, std::chrono::milliseconds limit) cons
 
 Outcome Solver::runIn(tbb::task_arena& arena, Engine& engine, const Query& query, Incumbent& best,
     std::chrono::milliseconds limit, Interrupt* interrupt, std::chrono::milliseconds hold,
-    Clock::time_point unbranchedUntil, double doneGap, bool forecastGivesUp, double partialGapPerNode)
+    Clock::time_point unbranchedUntil, double doneGap, bool forecastGivesUp, double partialGapPerNode,
+    double credibleForecast)
 {
     SearchControl control(&progress_);
     Interrupt::Guard attached(interrupt, control);
@@ -345,7 +361,7 @@ Outcome Solver::runIn(tbb::task_arena& arena, Engine& engine, const Query& query
     }
     control.holdUnbranched(unbranchedUntil);
     if (forecastGivesUp)
-        control.giveUpOnForecast();
+        control.giveUpOnForecast(credibleForecast, credibleForecast < HUGE_VAL ? forecastMargin : 1);
     const Outcome outcome = arena.execute([&] { return engine.search(query, best, control); });
     lastForecast_ = control.forecast();
     lastRoot_ = control.root();
@@ -484,7 +500,8 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
             semidefinite_->resumeRoot();
         }
         if (!shell) {
-            if (runIn(arenas_.one(), combinatorial(), query, best_, semidefiniteLookAfter, nullptr) == Outcome::Proved)
+            if (runIn(arenas_.one(), combinatorial(), query, best_, semidefiniteLookAfter, nullptr,
+                    std::chrono::milliseconds(0), Clock::time_point(), 0, true, -1, credibleForecast) == Outcome::Proved)
                 return true;
             if (stopped_)
                 return false;

@@ -194,12 +194,12 @@ private:
     // to unbranchedUntil while it has not branched
     // (SearchControl::holdUnbranched); with forecastGivesUp, sooner once
     // its forecast says it cannot end within limit
-    // (SearchControl::giveUpOnForecast).
+    // (SearchControl::giveUpOnForecast, with credibleForecast).
     Outcome runIn(tbb::task_arena& arena, Engine& engine, const Query& query, Incumbent& best,
         std::chrono::milliseconds limit, Interrupt* interrupt,
         std::chrono::milliseconds hold = std::chrono::milliseconds(0),
         Clock::time_point unbranchedUntil = Clock::time_point(), double doneGap = 0,
-        bool forecastGivesUp = false, double partialGapPerNode = -1);
+        bool forecastGivesUp = false, double partialGapPerNode = -1, double credibleForecast = HUGE_VAL);
 
     CutGraph graph_;
     SolverOptions options_;
