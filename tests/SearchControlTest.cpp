@@ -59,26 +59,39 @@ TEST(SearchControl, PastItsDeadlineASearchIsHeldUntilItBranches)
 
 // Before its deadline a search under giveUpOnForecast() stops once its
 // forecast would take it past the deadline, and not while the forecast
-// ends before it, while there is none, or without the rule.
+// ends before it, while there is none, or without the rule. With a
+// credible bound only a forecast below it that its last report raised, by
+// its margin past the deadline, stops it.
 TEST(SearchControl, BeforeItsDeadlineASearchGivesUpOnItsForecast)
 {
+    const double none = std::nan("");
     struct Case {
         const char* name;
-        bool rule;               // giveUpOnForecast()
+        bool rule;               // giveUpOnForecast(credible, margin)
+        double credible;         // HUGE_VAL: every forecast believed
+        double margin;           // times the time left
+        double before;           // an earlier report, NaN: none
         double forecast;         // seconds still needed, NaN: none given
         bool stopsAtCheckpoint;  // expected, one hour before the deadline
     };
     const Case cases[] = {
-        {"ends past the deadline", true, 7200, true},
-        {"ends before it", true, 60, false},
-        {"no forecast yet", true, std::nan(""), false},
-        {"no rule", false, 7200, false},
+        {"ends past the deadline", true, HUGE_VAL, 1, none, 7200, true},
+        {"ends before it", true, HUGE_VAL, 1, none, 60, false},
+        {"no forecast yet", true, HUGE_VAL, 1, none, none, false},
+        {"no rule", false, HUGE_VAL, 1, none, 7200, false},
+        {"risen past the margin", true, 1e5, 1.5, 6000, 7200, true},
+        {"risen within the margin", true, 1e5, 3, 6000, 7200, false},
+        {"fallen", true, 1e5, 1, 9000, 7200, false},
+        {"the first report", true, 1e5, 1, none, 7200, false},
+        {"past credible", true, 5000, 1, 6000, 7200, false},
     };
     for (const Case& c : cases) {
         SearchControl control;
         control.stopAt(Clock::now() + std::chrono::hours(1));
         if (c.rule)
-            control.giveUpOnForecast();
+            control.giveUpOnForecast(c.credible, c.margin);
+        if (!std::isnan(c.before))
+            control.forecast(c.before);
         if (!std::isnan(c.forecast))
             control.forecast(c.forecast);
         EXPECT_EQ(control.checkpoint(), c.stopsAtCheckpoint) << c.name;

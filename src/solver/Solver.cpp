@@ -101,6 +101,31 @@ const int largeGraph = 100;
 // to 0.1 s more each (the core of 80 nodes, the mixed graph of 40 nodes
 // and degree 20, whose flag phase then went to the semidefinite search).
 const auto semidefiniteLookAfter = std::chrono::milliseconds(90);
+// Before that, the semidefinite search has a short look of its own, held
+// up to earlyHold more while its root, bounded so far, is within
+// earlyHoldGapPerNode a node of the cut: on gnp30 the root is 3.8 above the
+// cut after 10 ms and proves the size after 14 to 20 ms (one thread, size
+// and flags: 0.065 -> 0.025 s), where the colouring search took 70 ms; on
+// the graphs it does not settle so soon it is 0.16 a node above or more
+// by then (gnp40, the mixed graphs of 40 nodes and degree 20 and 30), and
+// it takes up its root in its later look. Its root on the graph of 30
+// nodes and density 0.5 that the colouring search settles in its head
+// start (ThreadCounts) stays 1.17 above the cut: a look held for 31 ms
+// settled it on one run in eight, at 25 ms none in twelve. Not where the
+// colouring search's first look forecast its end soon.
+const auto earlyLook = std::chrono::milliseconds(11);
+const auto earlyHold = std::chrono::milliseconds(14);
+const double earlyHoldGapPerNode = 0.15;
+// A root done within this of the cut has proved it: past the look, a done
+// root goes on only to prove at once.
+const double earlyDoneGap = 1;
+// Only where the cycle search's look left its root more than this a node
+// above the cut, which it bounds sooner than the semidefinite search where
+// the graph is sparse: on the mixed graph of 100 nodes and degree 6 (0.32
+// a node) the semidefinite look stopped before its root's first roundings,
+// and the later look, going on from it, ended without a proof (one thread,
+// the size: 0.34 -> 0.58 s); the graphs above are 0.7 to 6 a node above.
+const double earlyCycleGapPerNode = 0.5;
 // Where by then the colouring search forecasts it needs no more than
 // closeForecast, it goes on up to closeLook first, as long as its forecast
 // says it can end within that: on gnp40 and the mixed graph of 40 nodes and
@@ -110,6 +135,21 @@ const auto semidefiniteLookAfter = std::chrono::milliseconds(90);
 // the semidefinite search's graphs it forecast 0.05 s (40 nodes, degree
 // 30, and the core of 120 nodes) to 0.45 s and more.
 const double closeForecast = 0.02;
+// That part of the head start ends sooner where the colouring search's
+// forecast, below credibleForecast and rising, is forecastMargin times the
+// time left of it (SearchControl::giveUpOnForecast). Its first forecasts
+// on dense graphs of 30 to 48 nodes come from its first suffixes, 1e2 to
+// 1e11 s, and fall through tenths of a second to milliseconds within a
+// millisecond when the later suffixes end at once; past that the suffix
+// under way raises it in step with its time, by 0.2 to 0.5 times that on
+// the graphs it settles (m40_d20, gnp40: never past the time left) and on
+// m70_d6 (past it after 55 ms of 90, where it ended after 60), by 1.5 to
+// 2.6 times on m40_d30 and gnp48; on m70_d10 it forecasts 0.1 to 4 s from
+// the start. One thread, size and flags: m70_d10 0.38 -> 0.32 s, m40_d30
+// 0.23 -> 0.21 s, gnp48 0.34 -> 0.32 s, m70_d30 0.65 -> 0.61 s; a margin
+// of 1 took m70_d6 0.08 -> 0.11 s.
+const double credibleForecast = 10;
+const double forecastMargin = 3;
 const auto closeLook = std::chrono::milliseconds(60);
 const auto semidefiniteLook = std::chrono::milliseconds(60);
 // Past its end the look goes on up to semidefiniteRootHold while the root
@@ -148,9 +188,12 @@ const auto semidefinitePartialHold = std::chrono::milliseconds(300);
 // alone, and its look comes at once, before the colouring search's (one
 // thread: the co-appearance network's block of 54 nodes keeps 45, the
 // cores of 80 to 150 nodes 60 to 72 in a hundred, each of the random and
-// mixed graphs of degree 6 or more 94 or more in a hundred). With more
-// threads the semidefinite search starts beside the colouring search at
-// once there, and its proof ends the head start.
+// mixed graphs of degree 6 or more 94 or more in a hundred). So it does
+// with more threads, on the calling thread alone, before the semidefinite
+// search goes on beside the colouring search: beside it from the start, its
+// root took longer than alone (3 threads, the size: the co-appearance
+// network 0.048 -> 0.032 s, the cores of 120 and 150 nodes 0.10 -> 0.08 s
+// and 0.18 -> 0.14 s).
 const double shellShare = 0.125;
 // Past the head start the semidefinite search's root goes on alone up to
 // this long while it is not done, so that the race starts from a root that
@@ -293,7 +336,8 @@ void Solver::limit(SearchControl& control, std::chrono::milliseconds limit) cons
 
 Outcome Solver::runIn(tbb::task_arena& arena, Engine& engine, const Query& query, Incumbent& best,
     std::chrono::milliseconds limit, Interrupt* interrupt, std::chrono::milliseconds hold,
-    Clock::time_point unbranchedUntil, double doneGap, bool forecastGivesUp)
+    Clock::time_point unbranchedUntil, double doneGap, bool forecastGivesUp, double partialGapPerNode,
+    double credibleForecast)
 {
     SearchControl control(&progress_);
     Interrupt::Guard attached(interrupt, control);
@@ -304,7 +348,9 @@ Outcome Solver::runIn(tbb::task_arena& arena, Engine& engine, const Query& query
     if (hold.count() > 0 && doneGap > 0) {
         const Clock::time_point until =
             std::min(timed_ ? deadline_ : Clock::time_point::max(), Clock::now() + limit + hold);
-        const double partialGap = graph_.n <= largeGraph ? semidefiniteHoldGapPerNode * graph_.n : 0.0;
+        const double partialGap = partialGapPerNode >= 0 ? partialGapPerNode * graph_.n
+            : graph_.n <= largeGraph                     ? semidefiniteHoldGapPerNode * graph_.n
+                                                         : 0.0;
         control.holdForRoot(std::max(doneGap, partialGap), doneGap, &best, until, until);
     } else if (hold.count() > 0) {
         const Clock::time_point until = timed_ ? deadline_ : Clock::time_point::max();
@@ -315,9 +361,10 @@ Outcome Solver::runIn(tbb::task_arena& arena, Engine& engine, const Query& query
     }
     control.holdUnbranched(unbranchedUntil);
     if (forecastGivesUp)
-        control.giveUpOnForecast();
+        control.giveUpOnForecast(credibleForecast, credibleForecast < HUGE_VAL ? forecastMargin : 1);
     const Outcome outcome = arena.execute([&] { return engine.search(query, best, control); });
     lastForecast_ = control.forecast();
+    lastRoot_ = control.root();
     if (outcome != Outcome::Proved && expired())
         stopped_ = true;
     return outcome;
@@ -400,6 +447,7 @@ Engine& Solver::solveSize()
     openingForecast_ = graph_.n < largeGraph ? lastForecast_ : std::nan("");
     if (look(cycle(), cycleLook, cycleHold))
         return cycle();
+    cycleGap_ = (lastRoot_ - best_.value()) / n;
     // A root bounded within EngineRace::tightGap by the end of the look goes
     // on alone: on tori and sparse random graphs the root is within one of
     // the answer, on the co-appearance network ten above it, on small dense
@@ -436,9 +484,24 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
     settled = &combinatorial();
     auto time = headStart - firstLook;
     const bool shell = SdpEngine::fits(graph_) && inShell(graph_, query);
-    if (threads_ == 1 && SdpEngine::fits(graph_)) {
+    if (SdpEngine::fits(graph_) && (threads_ == 1 || shell)) {
+        // A short look by the semidefinite search first, which goes on
+        // while its root is close to the cut: it settles the graphs whose
+        // root converges within a few tens of milliseconds, and where it
+        // stops, its root goes on from there in its later look.
+        if (!shell && !(openingForecast_ <= closeForecast) && cycleGap_ > earlyCycleGapPerNode) {
+            if (runIn(arenas_.one(), semidefinite(), query, best_, earlyLook, nullptr, earlyHold, Clock::time_point(),
+                    earlyDoneGap, false, earlyHoldGapPerNode) == Outcome::Proved) {
+                settled = &semidefinite();
+                return true;
+            }
+            if (stopped_)
+                return false;
+            semidefinite_->resumeRoot();
+        }
         if (!shell) {
-            if (runIn(arenas_.one(), combinatorial(), query, best_, semidefiniteLookAfter, nullptr) == Outcome::Proved)
+            if (runIn(arenas_.one(), combinatorial(), query, best_, semidefiniteLookAfter, nullptr,
+                    std::chrono::milliseconds(0), Clock::time_point(), 0, true, -1, credibleForecast) == Outcome::Proved)
                 return true;
             if (stopped_)
                 return false;
@@ -471,7 +534,7 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
         // search had forecast as much). Not on larger graphs, whose races
         // take seconds and went otherwise (m150_d6: the size in 11 to 24 s
         // so, 10.9 and 11.5 s without).
-        if (graph_.n <= largeGraph && forecast > std::chrono::duration<double>(time).count())
+        if (threads_ == 1 && graph_.n <= largeGraph && forecast > std::chrono::duration<double>(time).count())
             return false;
     }
     if (threads_ == 1 || !SdpEngine::fits(graph_))

@@ -145,8 +145,10 @@ private:
     void addCounters(SolverResult& result) const;
     // The colouring search's head start on the size question, on the
     // calling thread alone as on one thread, where the semidefinite search
-    // takes a look of semidefiniteLook after semidefiniteLookAfter of it;
-    // with more threads the semidefinite search runs beside it on the
+    // takes a short look (earlyLook) before it and one of semidefiniteLook
+    // after semidefiniteLookAfter of it (at once, before it, on a dense
+    // core in a sparse shell, whatever the threads); with more threads the
+    // semidefinite search runs beside it on the
     // other threads, on a cut of its own, from the start (after up to
     // closeLook where the first look forecast an end within closeForecast), and its
     // root goes on up to rootWait past the head start while it is not
@@ -187,16 +189,17 @@ private:
     // with a positive doneGap instead only this: past limit for up to hold
     // more while its root, bounded so far, is within doneGap of best (a
     // root still being bounded, on graphs of up to largeGraph nodes, within
-    // semidefiniteHoldGapPerNode a node if that is more); past limit up
+    // semidefiniteHoldGapPerNode a node if that is more, or
+    // partialGapPerNode where that is not negative); past limit up
     // to unbranchedUntil while it has not branched
     // (SearchControl::holdUnbranched); with forecastGivesUp, sooner once
     // its forecast says it cannot end within limit
-    // (SearchControl::giveUpOnForecast).
+    // (SearchControl::giveUpOnForecast, with credibleForecast).
     Outcome runIn(tbb::task_arena& arena, Engine& engine, const Query& query, Incumbent& best,
         std::chrono::milliseconds limit, Interrupt* interrupt,
         std::chrono::milliseconds hold = std::chrono::milliseconds(0),
         Clock::time_point unbranchedUntil = Clock::time_point(), double doneGap = 0,
-        bool forecastGivesUp = false);
+        bool forecastGivesUp = false, double partialGapPerNode = -1, double credibleForecast = HUGE_VAL);
 
     CutGraph graph_;
     SolverOptions options_;
@@ -214,6 +217,8 @@ private:
     bool startInline_ = true;            // the next search starts on the calling thread alone
     double lastForecast_ = 0;            // the seconds the last runIn() search forecast it still needed; NaN: none
     double openingForecast_ = 0;         // the same after the size's first colouring look; NaN: none
+    double lastRoot_ = std::nan("");     // the root bound, so far, that the last runIn() search reported; NaN: none
+    double cycleGap_ = std::nan("");     // after the size's cycle look, its root (lastRoot_) above the cut, a node
     double headStartForecast_ = std::nan("");  // the same after the colouring search's head start beside the semidefinite search
     bool sizeOnly_ = false;              // a block of a run for sides: its size and one largest cut
     int decisions_ = 0;                  // decisions an engine searched

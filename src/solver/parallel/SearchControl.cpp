@@ -120,7 +120,10 @@ bool SearchControl::gaveUp(std::chrono::steady_clock::time_point now) const
 {
     // A NaN gap or forecast compares false: no root or forecast yet, or no
     // rule.
-    if (forecastGivesUp_ && forecast() > std::chrono::duration<double>(deadline_ - now).count())
+    const bool believed = credibleForecast_ == HUGE_VAL ||
+        (forecast() < credibleForecast_ && forecastRose_.load(std::memory_order_relaxed));
+    if (forecastGivesUp_ && believed &&
+        forecast() > forecastMargin_ * std::chrono::duration<double>(deadline_ - now).count())
         return true;
     return !rootDone() && rootGap() > giveUpGap_ && now >= giveUpFrom_;
 }

@@ -138,7 +138,18 @@ public:
     // Before the deadline the search also stops once its own forecast
     // (forecast()) says it cannot end by then: a look that will not settle
     // the query within its time leaves the rest of that time to the others.
-    void giveUpOnForecast() { forecastGivesUp_ = true; }
+    // With a finite credible only a forecast below credible seconds that its
+    // last report raised counts, and only once it is margin times the time
+    // left: a higher one comes from too little of the search, one that fell
+    // from a search whose parts end sooner than it foresaw, whose next
+    // reports may fall further, and one that rises with the time a part
+    // has taken says little of when that part ends.
+    void giveUpOnForecast(double credible = HUGE_VAL, double margin = 1)
+    {
+        forecastGivesUp_ = true;
+        credibleForecast_ = credible;
+        forecastMargin_ = margin;
+    }
     Progress* progress() const { return progress_; }
     // The search's own working time in seconds, from a start of its own:
     // in a one-thread race the CPU time of the calling thread (which does
@@ -204,7 +215,11 @@ public:
     }
     // The engine's own forecast of the working seconds (clock()) it still
     // needs, from the pace it has measured; NaN until it has given one.
-    void forecast(double seconds) { forecast_.store(seconds, std::memory_order_relaxed); }
+    void forecast(double seconds)
+    {
+        forecastRose_.store(seconds > forecast_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        forecast_.store(seconds, std::memory_order_relaxed);
+    }
     double forecast() const { return forecast_.load(std::memory_order_relaxed); }
 
 private:
@@ -245,6 +260,9 @@ private:
     std::chrono::steady_clock::time_point unbranchedUntil_;   // see holdUnbranched(); the epoch: no hold
     std::atomic<bool> branched_ {false};                      // see branching()
     bool forecastGivesUp_ = false;                            // see giveUpOnForecast()
+    double credibleForecast_ = HUGE_VAL;                      // see giveUpOnForecast()
+    double forecastMargin_ = 1;                               // see giveUpOnForecast()
+    std::atomic<bool> forecastRose_ {false};                  // the last forecast() report raised the forecast
 };
 
 #endif
