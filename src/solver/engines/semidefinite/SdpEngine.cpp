@@ -576,7 +576,10 @@ bool SdpEngine::branch(Worker& w, int depth)
         if (!w.admm)
             w.admm = std::make_unique<Admm>(n_);
         load(w, w.admm->weights(), w.admm->stride());
-        auto boundAdmm = [&]() { return w.admm->bound(m, state, goal(), rootEvaluations, control_); };
+        // A flag decision's root asks only whether its bound gets below
+        // the size.
+        const bool aimOnly = warmAdmm && !everyNodeFree_;
+        auto boundAdmm = [&]() { return w.admm->bound(m, state, goal(), rootEvaluations, control_, true, aimOnly); };
         // The root's multipliers, for the nodes below and the next search,
         // whenever the root ends.
         auto handOver = [&]() {

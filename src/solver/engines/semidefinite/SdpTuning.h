@@ -185,6 +185,25 @@ constexpr int admmExactEvery = 25;
 // While the exact bound could end the call (e.y + r.z is below the aim),
 // it is taken every admmDecisiveEvery iterations instead.
 constexpr int admmDecisiveEvery = 5;
+// A flag decision's root only has to show that no cut of the size meets
+// its constraints. Its dual objective e.y + r.z gets below that aim long
+// before the bound valid for it, which adds what M's negative part may be
+// worth, and at the residuals' balance that part shrinks slowly (g05_60.4's
+// first decision: the objective 2 below the aim from the 30th iteration
+// on, the valid bound not below it until the 240th). So while the
+// objective is below the aim and the valid bound is not, the penalty rises
+// by admmAimRaise every admmAimRaiseEvery iterations instead of following
+// the residuals, which weighs dual feasibility; once the objective climbs
+// back over the aim the residuals' rule takes over again. That decision
+// then took 127 evaluations against 288. Flag phases, one thread, three
+// runs side by side (medians): g05_60.* ten 2.16 s before, 1.08 s after,
+// gnp52 0.27 s and 0.15 s, reports identical; (factor, every) at (1.3, 2),
+// (1.6, 5), (3, 5) and (2, 10) did no better on five of them, (1.4, 1)
+// worse. On the every-node-free root, whose state the decisions start
+// from, it slowed g05_60.4's size phase from 0.8 s to 2.6 s and the flag
+// phases after it threefold.
+constexpr double admmAimRaise = 2;
+constexpr int admmAimRaiseEvery = 5;
 // Both residuals below this, relative to their scale, end a run at fixed
 // inequalities.
 constexpr double admmTolerance = 1e-5;
