@@ -554,8 +554,8 @@ bool SdpEngine::branch(Worker& w, int depth)
     auto boundRoot = [&]() { return w.bound.bound(m, w.states[0], goal(), rootEvaluations, control_); };
     // A flag decision's root, which inherits its multipliers, goes on by
     // ADMM as well where the every-node-free root was ADMM's, from that
-    // root's iterate.
-    const bool warmAdmm = depth == 0 && warm_ && m >= admmRootFrom && !freeRoot_.state.X.empty();
+    // root's iterate, whatever its size (SdpTuning).
+    const bool warmAdmm = depth == 0 && warm_ && !freeRoot_.state.X.empty();
     const bool admmRoot = warmAdmm ||
         (depth == 0 && !warm_ && admmRootChosen() && m >= admmRootFrom &&
             (m < admmDenseRootBelow || averageDegree(w) <= admmSparseDegree));

@@ -46,7 +46,13 @@ constexpr double rootUsefulDrop = 0.2;
 // first member's): ADMM from the inherited dual point alone, with X the
 // identity, took the ten 39.9 s; with X, the flag phases of gnp52,
 // g05_60.1 and g05_60.8 took 0.35, 0.30 and 0.32 s against 0.65, 0.59 and
-// 0.91 s by the quasi-Newton method (one thread).
+// 0.91 s by the quasi-Newton method (one thread). That holds below
+// admmRootFrom too, for the later decisions whose groups reduce to fewer
+// nodes: the flag phases of the g05_60.* ten and gnp52 took 3909
+// evaluations in all, against 5835 with those by the quasi-Newton method
+// (g05_60.9's decision of 39 groups 36 against 247), 4333 from 20 nodes
+// on and 4724 from 30; one thread, three runs side by side, the ten,
+// gnp48, gnp52 and gnp56: 1.60 s against 1.81 s.
 //
 // From admmDenseRootBelow nodes on, only sparse roots (at most
 // admmSparseDegree links a node, the race's own line) are bounded by ADMM:
