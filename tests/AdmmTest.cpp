@@ -43,14 +43,16 @@ TEST(AdmmBound, NeverBelowTheOptimum)
         const double optimum = bruteForceWeightedCut(n, w);
         Admm admm(n);
         load(admm, n, w);
-        for (double aim : {optimum - 50, optimum + 0.5}) {
-            Admm::State state;
-            for (int evaluations : {5, 50, 400, 3000}) {
-                const double value = admm.bound(n, state, aim, evaluations);
-                EXPECT_GE(value, optimum - 1e-6)
-                    << "round " << round << " aim " << aim - optimum << " evaluations " << evaluations;
+        // With aimOnly the penalty climbs while the aim is in sight.
+        for (bool aimOnly : {false, true})
+            for (double aim : {optimum - 50, optimum + 0.5}) {
+                Admm::State state;
+                for (int evaluations : {5, 50, 400, 3000}) {
+                    const double value = admm.bound(n, state, aim, evaluations, nullptr, true, aimOnly);
+                    EXPECT_GE(value, optimum - 1e-6) << "round " << round << " aim " << aim - optimum
+                                                     << " evaluations " << evaluations << " aimOnly " << aimOnly;
+                }
             }
-        }
     }
 }
 

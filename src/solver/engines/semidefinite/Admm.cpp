@@ -206,7 +206,8 @@ int Admm::refine(int n, State& state)
     return added;
 }
 
-double Admm::bound(int size, State& state, double stopBelow, int maxEvaluations, SearchControl* control, bool separate)
+double Admm::bound(
+    int size, State& state, double stopBelow, int maxEvaluations, SearchControl* control, bool separate, bool aimOnly)
 {
     useOneLinearAlgebraThread();
     const int n = size;
@@ -280,7 +281,9 @@ double Admm::bound(int size, State& state, double stopBelow, int maxEvaluations,
             if (converged && added == 0)
                 break;
         }
-        if (iteration % admmPenaltyEvery == 0) {
+        if (aimOnly && base < stopBelow && best >= stopBelow && iteration % admmAimRaiseEvery == 0) {
+            state.penalty = std::min(admmMostPenalty, state.penalty * admmAimRaise);
+        } else if (iteration % admmPenaltyEvery == 0) {
             if (primal > admmResidualRatio * dual)
                 state.penalty = std::max(admmLeastPenalty, state.penalty / admmPenaltyFactor);
             else if (dual > admmResidualRatio * primal)

@@ -66,9 +66,13 @@ public:
     // valid bound found, leaving the last iterate in the state. Stops once
     // the bound is below stopBelow, after about maxEvaluations eigenvalue
     // decompositions, once converged, or when control (if any) says so.
-    // New inequalities are separated only when separate is set.
+    // New inequalities are separated only when separate is set. With
+    // aimOnly, only whether the bound gets below stopBelow matters: while
+    // e.y + r.z is below it and the valid bound is not, the penalty rises
+    // (SdpTuning's admmAimRaise), which trades the primal side for the
+    // dual feasibility that the valid bound needs.
     double bound(int size, State& state, double stopBelow, int maxEvaluations, SearchControl* control = nullptr,
-        bool separate = true);
+        bool separate = true, bool aimOnly = false);
 
     long long evaluations() const { return evaluations_; }
 

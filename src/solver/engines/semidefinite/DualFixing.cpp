@@ -127,9 +127,12 @@ std::vector<signed char> DualFixing::fixedEdges(const CutGraph& graph, const Que
             for (int i = 0; i < first; i++)
                 outside += share[i];
             most = std::max(most, shift * g);
+            // c only falls as k grows: the levels end where it reaches 0.
             for (int k = first; k < g; k++) {
                 const double c = 2 - std::sqrt(outside) * root;
-                if (c > 0 && suffix[k] > 0)
+                if (c <= 0)
+                    break;
+                if (suffix[k] > 0)
                     most = std::max(most, shift * g + c * c / suffix[k]);
                 outside += share[k];
             }

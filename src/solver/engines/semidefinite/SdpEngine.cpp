@@ -576,8 +576,8 @@ bool SdpEngine::branch(Worker& w, int depth)
     };
     // A flag decision's root, which inherits its multipliers, goes on by
     // ADMM as well where the every-node-free root was ADMM's, from that
-    // root's iterate.
-    const bool warmAdmm = depth == 0 && warm_ && m >= admmRootFrom && !freeRoot_.state.X.empty();
+    // root's iterate, whatever its size (SdpTuning).
+    const bool warmAdmm = depth == 0 && warm_ && !freeRoot_.state.X.empty();
     const bool admmRoot = warmAdmm ||
         (depth == 0 && !warm_ && admmRootChosen() && m >= admmRootFrom &&
             (m < admmDenseRootBelow || averageDegree(w) <= admmSparseDegree));
@@ -598,9 +598,12 @@ bool SdpEngine::branch(Worker& w, int depth)
         if (!w.admm)
             w.admm = std::make_unique<Admm>(n_);
         load(w, w.admm->weights(), w.admm->stride());
+        // A flag decision's root asks only whether its bound gets below
+        // the size.
+        const bool aimOnly = warmAdmm && !everyNodeFree_;
         auto boundAdmm = [&]() {
             forecastRoot();
-            return w.admm->bound(m, state, goal(), rootEvaluations, control_);
+            return w.admm->bound(m, state, goal(), rootEvaluations, control_, true, aimOnly);
         };
         // The root's multipliers, for the nodes below and the next search,
         // whenever the root ends.

@@ -46,7 +46,13 @@ constexpr double rootUsefulDrop = 0.2;
 // first member's): ADMM from the inherited dual point alone, with X the
 // identity, took the ten 39.9 s; with X, the flag phases of gnp52,
 // g05_60.1 and g05_60.8 took 0.35, 0.30 and 0.32 s against 0.65, 0.59 and
-// 0.91 s by the quasi-Newton method (one thread).
+// 0.91 s by the quasi-Newton method (one thread). That holds below
+// admmRootFrom too, for the later decisions whose groups reduce to fewer
+// nodes: the flag phases of the g05_60.* ten and gnp52 took 3909
+// evaluations in all, against 5835 with those by the quasi-Newton method
+// (g05_60.9's decision of 39 groups 36 against 247), 4333 from 20 nodes
+// on and 4724 from 30; one thread, three runs side by side, the ten,
+// gnp48, gnp52 and gnp56: 1.60 s against 1.81 s.
 //
 // From admmDenseRootBelow nodes on, only sparse roots (at most
 // admmSparseDegree links a node, the race's own line) are bounded by ADMM:
@@ -185,6 +191,25 @@ constexpr int admmExactEvery = 25;
 // While the exact bound could end the call (e.y + r.z is below the aim),
 // it is taken every admmDecisiveEvery iterations instead.
 constexpr int admmDecisiveEvery = 5;
+// A flag decision's root only has to show that no cut of the size meets
+// its constraints. Its dual objective e.y + r.z gets below that aim long
+// before the bound valid for it, which adds what M's negative part may be
+// worth, and at the residuals' balance that part shrinks slowly (g05_60.4's
+// first decision: the objective 2 below the aim from the 30th iteration
+// on, the valid bound not below it until the 240th). So while the
+// objective is below the aim and the valid bound is not, the penalty rises
+// by admmAimRaise every admmAimRaiseEvery iterations instead of following
+// the residuals, which weighs dual feasibility; once the objective climbs
+// back over the aim the residuals' rule takes over again. That decision
+// then took 127 evaluations against 288. Flag phases, one thread, three
+// runs side by side (medians): g05_60.* ten 2.16 s before, 1.08 s after,
+// gnp52 0.27 s and 0.15 s, reports identical; (factor, every) at (1.3, 2),
+// (1.6, 5), (3, 5) and (2, 10) did no better on five of them, (1.4, 1)
+// worse. On the every-node-free root, whose state the decisions start
+// from, it slowed g05_60.4's size phase from 0.8 s to 2.6 s and the flag
+// phases after it threefold.
+constexpr double admmAimRaise = 2;
+constexpr int admmAimRaiseEvery = 5;
 // Both residuals below this, relative to their scale, end a run at fixed
 // inequalities.
 constexpr double admmTolerance = 1e-5;
