@@ -171,6 +171,13 @@ constexpr int clpScalingOff = 0;
 // sparse thresholds of the factorisation, and the other factorisations
 // (dense: several times slower; the OSL one: a pivot 6 to 15% cheaper,
 // but reg3_500's tree grew to 234 nodes and the search was no faster).
+// Putting the LP back as the node's last solve left it after the
+// strong-branching probes (their estimates from the node's basis either
+// way, but the solver's factors, weights and point the last probe's) left
+// the children's first solves as they were: reg3_500, one thread, 44.5 s
+// against 44.2 s, their pivots 56400 against 56600, with the pricing's
+// weights kept between solves (LpRelaxation::useSteepest()), and 65 s
+// against 69 s before it.
 // CLP's optimisation direction for maximising.
 constexpr double clpMaximise = -1;
 // The dual simplex uses Dantzig's rule for the leaving row until a re-solve
