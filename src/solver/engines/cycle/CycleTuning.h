@@ -178,6 +178,20 @@ constexpr int clpScalingOff = 0;
 // against 44.2 s, their pivots 56400 against 56600, with the pricing's
 // weights kept between solves (LpRelaxation::useSteepest()), and 65 s
 // against 69 s before it.
+// The pricing's weights started at 1 at the root of the search with every
+// node free, as CLP's own rule does, and carried only below it: torus31's
+// size 0.024 s against 0.061 s (its root 7 solves of 217 pivots against
+// 10 of 561), but reg3_500's 61 s against 10.6 s, its tree far larger,
+// pa2_500's 14.7 s against 13.0 s, sw4_500's 5.1 s against 3.5 s; started
+// at 1 for the root's first 10 rounds, torus31 0.024 s, pa2_500 13.5 s
+// against 12.3 s, sw4_500 2.6 s against 3.6 s, reg3_300 6.4 s against
+// 6.2 s (one thread, maxbip-bench phases, a busy machine).
+// The weights of the variables new to the basis (a new row's slack, mostly)
+// computed exactly at a solve's start, by a transposed solve each, instead
+// of 1: sw4_500 4.7 s against 6.4 s and 6.2 s against 7.8 s, pa2_500 16.5 s
+// against 18.4 s, torus31 0.034 s against 0.066 s, but reg3_300 9.4 s
+// against 7.4 s and 12.3 s against 8.8 s, sparse6_150 6.7 s against 5.4 s,
+// reg3_500 level (45.0 s, 46.1 s); not kept.
 // CLP's optimisation direction for maximising.
 constexpr double clpMaximise = -1;
 // The dual simplex uses Dantzig's rule for the leaving row until a re-solve
