@@ -68,7 +68,10 @@ constexpr double stallGain = 1e-3;
 // sparse6_150 1.59 s against 1.52 s, reg3_300 1.60 s against 1.55 s, the
 // 120- and 200-node rows level within noise; at a margin of 1, reg3_500
 // 25.6 s. In the search with every node free, whose incumbent may be far
-// from the optimum, branching so took pa2_500's size from 12 s to 112 s.
+// from the optimum, branching so took pa2_500's size from 12 s to 112 s;
+// there only where the bound lies within 1 (or 3) of pruning, pa2_500's
+// size 13.7 s (14.0 s) against 12.2 s, reg3_500's 8.1 s (8.9 s) against
+// 10.5 s, sw4_500's and reg3_300's up and down within noise.
 constexpr double tailMargin = 2;
 // From this many rounds on, the root of a search with every node free
 // reports its bound so far (SearchControl::rootBounded) after each round,
