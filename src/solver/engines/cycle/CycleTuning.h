@@ -34,6 +34,11 @@ constexpr double dropSlack = 0.15;
 // level within noise. Dropping the rows slack by 0.1 or 0.02 once more as
 // a node branches, so that its children start with fewer, took reg3_500's
 // cycle search from 199 nodes to 339 and 321.
+// With the pricing's weights kept between solves (LpRelaxation::
+// useSteepest()), 0.05 and 0.2 against 0.1, one thread, the whole program:
+// reg3_500 40.5 s and 45.1 s against 39.0 s, pa2_500 22.4 s and 19.6 s
+// against 21.0 s, sw4_500 7.3 s and 7.2 s against 6.6 s, reg3_300 7.0 s
+// and 6.9 s against 8.7 s, sparse6_150 level.
 constexpr double nodeDropSlack = 0.1;
 // (The flag decisions' nodes at 0.05 with one round, reg3_500's first
 // decision: 127 nodes, 483 solves, 52.7 s, against 113 nodes, 402 solves,
