@@ -123,6 +123,9 @@ inline int cutsPerRound(int nodes)
 // Neither did the estimate, or even its full solve, shrink the trees where
 // the incumbent was optimal from the root (maxbip-bench cycle: sparse6_150
 // 72 nodes, 74 with 30 candidates solved in full; pa2_500 94, 90 with 8).
+// With the pricing's weights kept between solves, probes of 10 and 40
+// pivots left reg3_500's flag phase level (26.8 s, 26.4 s, against 26.4 s
+// at 20), and pa2_500's, sw4_500's and sparse6_150's within noise.
 constexpr int strongLevels = 6;
 constexpr int strongCandidates = 4;
 constexpr int strongPivots = 20;
