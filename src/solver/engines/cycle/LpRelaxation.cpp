@@ -177,7 +177,10 @@ void LpRelaxation::useSteepest()
     // rounds' re-solves 112000 pivots in 12.0 s against 178000 in 22.3 s).
     // CLP's full steepest edge, which computes the weights afresh at every
     // solve's start, took pa2_500's rounds to 126000 pivots in 18.8 s, and
-    // reg3_500's size tree from 18 s to 77 s.
+    // reg3_500's size tree from 18 s to 77 s. What the kept weights cost:
+    // reg3_300's size tree grew from 52 nodes to 75 (maxbip-bench cycle,
+    // 3.5 s against 3.8 s), torus31's root took 10 solves of 561 pivots
+    // instead of 7 of 217 (0.025 s against 0.06 s).
     KeptSteepest steepest;
     model_->setDualRowPivotAlgorithm(steepest);
     steepest_ = true;
