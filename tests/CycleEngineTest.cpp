@@ -589,6 +589,54 @@ TEST(OddCycleSeparation, IsExact)
     EXPECT_GT(quietRounds, 0);
 }
 
+// Re-solves after rows are dropped and added and columns fixed (the LP's
+// steepest-edge weights carried across each change) reach the optimum that
+// the same LP built afresh reaches: separation rounds on random sparse
+// graphs large enough for the re-solves to take steepest edge, each round
+// dropping the slack rows and fixing a fractional column at random.
+TEST(CycleRelaxation, ReSolvesAfterRowChangesMatchAFreshLp)
+{
+    std::mt19937 rng(91);
+    for (int n : {60, 90}) {
+        SignedGraph problem;
+        ASSERT_TRUE(freeProblem(sparseGraph(rng, n, 5.0, 0.0), problem));
+        const int m = static_cast<int>(problem.edges.size());
+        LpRelaxation lp;
+        lp.load(problem);
+        std::vector<std::pair<int, int>> fixed;
+        OddCycleSeparator separator;
+        std::vector<LinearCut> cuts;
+        for (int round = 0; round < 12; round++) {
+            SCOPED_TRACE(testing::Message() << n << " nodes, round " << round);
+            const LpRelaxation::Status status = lp.solve();
+            LpRelaxation fresh;
+            fresh.load(problem);
+            fresh.add(lp.cuts());
+            for (const auto& [column, value] : fixed)
+                fresh.bound(column, value, value);
+            ASSERT_EQ(fresh.solve(), status);
+            if (status != LpRelaxation::Status::Optimal)
+                break;
+            EXPECT_NEAR(lp.objective(), fresh.objective(), 1e-6);
+            cuts.clear();
+            if (separator.separate(problem, lp.x(), 200, 1e-6, cuts) == 0)
+                break;
+            std::vector<int> fractional;
+            for (int j = 0; j < m; j++)
+                if (lp.x()[j] > 1e-6 && lp.x()[j] < 1 - 1e-6)
+                    fractional.push_back(j);
+            lp.dropSlack(0.05);
+            lp.add(cuts);
+            if (round % 3 == 2 && !fractional.empty()) {
+                const int column = fractional[rng() % fractional.size()];
+                const int value = static_cast<int>(rng() & 1);
+                lp.bound(column, value, value);
+                fixed.push_back({column, value});
+            }
+        }
+    }
+}
+
 // A solve given a cutoff stops short of the optimum only when the optimum
 // lies below the cutoff, and its bound still holds: each fractional column
 // of random sparse graphs' cycle relaxations, fixed either way from the

@@ -34,6 +34,11 @@ constexpr double dropSlack = 0.15;
 // level within noise. Dropping the rows slack by 0.1 or 0.02 once more as
 // a node branches, so that its children start with fewer, took reg3_500's
 // cycle search from 199 nodes to 339 and 321.
+// With the pricing's weights kept between solves (LpRelaxation::
+// useSteepest()), 0.05 and 0.2 against 0.1, one thread, the whole program:
+// reg3_500 40.5 s and 45.1 s against 39.0 s, pa2_500 22.4 s and 19.6 s
+// against 21.0 s, sw4_500 7.3 s and 7.2 s against 6.6 s, reg3_300 7.0 s
+// and 6.9 s against 8.7 s, sparse6_150 level.
 constexpr double nodeDropSlack = 0.1;
 // (The flag decisions' nodes at 0.05 with one round, reg3_500's first
 // decision: 127 nodes, 483 solves, 52.7 s, against 113 nodes, 402 solves,
@@ -59,6 +64,20 @@ constexpr double keepSlack = 1e-3;
 constexpr int rootStalls = 20;
 constexpr int nodeStalls = 3;
 constexpr double stallGain = 1e-3;
+// Below the root of a search under ties (a flag decision's proof, whose
+// bound has to fall some tenths), a node branches once its last two rounds'
+// gains, continued as a geometric series, would take the bound down by
+// less than 1 / tailMargin of what pruning needs (CycleEngine::bound). One
+// thread, maxbip-bench phases, the flag phase: reg3_500 23.9 s against
+// 33.7 s, pa2_500 5.6 s against 6.6 s, sw4_500 2.6 s against 2.8 s,
+// sparse6_150 1.59 s against 1.52 s, reg3_300 1.60 s against 1.55 s, the
+// 120- and 200-node rows level within noise; at a margin of 1, reg3_500
+// 25.6 s. In the search with every node free, whose incumbent may be far
+// from the optimum, branching so took pa2_500's size from 12 s to 112 s;
+// there only where the bound lies within 1 (or 3) of pruning, pa2_500's
+// size 13.7 s (14.0 s) against 12.2 s, reg3_500's 8.1 s (8.9 s) against
+// 10.5 s, sw4_500's and reg3_300's up and down within noise.
+constexpr double tailMargin = 2;
 // From this many rounds on, the root of a search with every node free
 // reports its bound so far (SearchControl::rootBounded) after each round,
 // so that a race can weigh an engine whose root takes long; the first
@@ -104,6 +123,9 @@ inline int cutsPerRound(int nodes)
 // Neither did the estimate, or even its full solve, shrink the trees where
 // the incumbent was optimal from the root (maxbip-bench cycle: sparse6_150
 // 72 nodes, 74 with 30 candidates solved in full; pa2_500 94, 90 with 8).
+// With the pricing's weights kept between solves, probes of 10 and 40
+// pivots left reg3_500's flag phase level (26.8 s, 26.4 s, against 26.4 s
+// at 20), and pa2_500's, sw4_500's and sparse6_150's within noise.
 constexpr int strongLevels = 6;
 constexpr int strongCandidates = 4;
 constexpr int strongPivots = 20;
@@ -178,6 +200,27 @@ constexpr int clpScalingOff = 0;
 // sparse thresholds of the factorisation, and the other factorisations
 // (dense: several times slower; the OSL one: a pivot 6 to 15% cheaper,
 // but reg3_500's tree grew to 234 nodes and the search was no faster).
+// Putting the LP back as the node's last solve left it after the
+// strong-branching probes (their estimates from the node's basis either
+// way, but the solver's factors, weights and point the last probe's) left
+// the children's first solves as they were: reg3_500, one thread, 44.5 s
+// against 44.2 s, their pivots 56400 against 56600, with the pricing's
+// weights kept between solves (LpRelaxation::useSteepest()), and 65 s
+// against 69 s before it.
+// The pricing's weights started at 1 at the root of the search with every
+// node free, as CLP's own rule does, and carried only below it: torus31's
+// size 0.024 s against 0.061 s (its root 7 solves of 217 pivots against
+// 10 of 561), but reg3_500's 61 s against 10.6 s, its tree far larger,
+// pa2_500's 14.7 s against 13.0 s, sw4_500's 5.1 s against 3.5 s; started
+// at 1 for the root's first 10 rounds, torus31 0.024 s, pa2_500 13.5 s
+// against 12.3 s, sw4_500 2.6 s against 3.6 s, reg3_300 6.4 s against
+// 6.2 s (one thread, maxbip-bench phases, a busy machine).
+// The weights of the variables new to the basis (a new row's slack, mostly)
+// computed exactly at a solve's start, by a transposed solve each, instead
+// of 1: sw4_500 4.7 s against 6.4 s and 6.2 s against 7.8 s, pa2_500 16.5 s
+// against 18.4 s, torus31 0.034 s against 0.066 s, but reg3_300 9.4 s
+// against 7.4 s and 12.3 s against 8.8 s, sparse6_150 6.7 s against 5.4 s,
+// reg3_500 level (45.0 s, 46.1 s); not kept.
 // CLP's optimisation direction for maximising.
 constexpr double clpMaximise = -1;
 // The dual simplex uses Dantzig's rule for the leaving row until a re-solve

@@ -1,6 +1,7 @@
 #include "engines/cycle/LpRelaxation.h"
 
 #include "engines/cycle/CycleTuning.h"
+#include "engines/cycle/KeptSteepest.h"
 #include "numeric/LinearAlgebra.h"
 
 #include <ClpDualRowDantzig.hpp>
@@ -82,6 +83,8 @@ void LpRelaxation::add(const std::vector<LinearCut>& cuts)
     }
     model_->addRows(
         static_cast<int>(cuts.size()), rowLower.data(), rowUpper.data(), start.data(), column.data(), element.data());
+    if (KeptSteepest* kept = keptSteepest())
+        kept->rowsAdded(static_cast<int>(cuts.size()));
 }
 
 void LpRelaxation::dropSlack(double slack)
@@ -104,6 +107,8 @@ void LpRelaxation::dropSlack(double slack)
         return;
     cuts_.resize(kept);
     model_->deleteRows(static_cast<int>(drop.size()), drop.data());
+    if (KeptSteepest* kept = keptSteepest())
+        kept->rowsDeleted(drop, model_->numberColumns());
 }
 
 std::vector<LinearCut> LpRelaxation::tightCuts(double slack) const
@@ -144,11 +149,8 @@ LpRelaxation::Status LpRelaxation::solve(double cutoff)
     // throughout, 0.37 s with steepest edge after the first solve, 0.64 s
     // switching after 30 pivots, 1.7 s after 300; sw4_200 0.19 s, 0.08 s
     // and 0.12 s; reg3_300 12.6 s, 8.3 s after 50).
-    if (solved_ && !steepest_ && model_->numberIterations() > cycleTuning::dantzigPivots) {
-        ClpDualRowSteepest steepest;
-        model_->setDualRowPivotAlgorithm(steepest);
-        steepest_ = true;
-    }
+    if (solved_ && !steepest_ && model_->numberIterations() > cycleTuning::dantzigPivots)
+        useSteepest();
     solved_ = true;
     model_->setDualObjectiveLimit(COIN_DBL_MAX);
     // The limit reached reads as primal infeasible, with a secondary
@@ -162,6 +164,31 @@ LpRelaxation::Status LpRelaxation::solve(double cutoff)
     else
         status_ = Status::Failed;
     return status_;
+}
+
+void LpRelaxation::useSteepest()
+{
+    // The weights carried from solve to solve: CLP's own start over at 1
+    // at every solve, and a node's re-solves, a few rows or a bound away
+    // from the last optimum, paid for it in pivots (maxbip-bench phases,
+    // one thread, against CLP's rule: reg3_500 42.5 s against 65 s, its
+    // rounds' re-solves 92000 pivots against 156000 and its children's
+    // first solves 56000 against 103000; pa2_500 17.1 s against 26.5 s, its
+    // rounds' re-solves 112000 pivots in 12.0 s against 178000 in 22.3 s).
+    // CLP's full steepest edge, which computes the weights afresh at every
+    // solve's start, took pa2_500's rounds to 126000 pivots in 18.8 s, and
+    // reg3_500's size tree from 18 s to 77 s. What the kept weights cost:
+    // reg3_300's size tree grew from 52 nodes to 75 (maxbip-bench cycle,
+    // 3.5 s against 3.8 s), torus31's root took 10 solves of 561 pivots
+    // instead of 7 of 217 (0.025 s against 0.06 s).
+    KeptSteepest steepest;
+    model_->setDualRowPivotAlgorithm(steepest);
+    steepest_ = true;
+}
+
+KeptSteepest* LpRelaxation::keptSteepest()
+{
+    return dynamic_cast<KeptSteepest*>(model_->dualRowPivot());
 }
 
 std::vector<unsigned char> LpRelaxation::basis() const
@@ -201,11 +228,8 @@ void LpRelaxation::startFrom(const std::vector<unsigned char>& basis)
     std::copy(basis.begin(), basis.end(), model_->statusArray());
     // A basis from an LP under cuts and branchings: its re-solves are the
     // ones that solve() gives steepest edge.
-    if (!steepest_) {
-        ClpDualRowSteepest steepest;
-        model_->setDualRowPivotAlgorithm(steepest);
-        steepest_ = true;
-    }
+    if (!steepest_)
+        useSteepest();
     solved_ = true;
 }
 

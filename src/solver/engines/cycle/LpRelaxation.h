@@ -9,6 +9,7 @@
 #include <vector>
 
 class ClpSimplex;
+class KeptSteepest;
 
 // The cycle relaxation's linear program over one signed graph, on COIN-OR
 // CLP: maximise the weights times x, x in [0, 1] by edge, under the cuts
@@ -105,6 +106,12 @@ public:
     std::vector<int> tightRows(double slack) const;
 
 private:
+    // Steepest edge for the leaving row from the next solve on, its
+    // weights kept from solve to solve.
+    void useSteepest();
+    // The pricing that keeps its weights, or null under another rule.
+    KeptSteepest* keptSteepest();
+
     std::unique_ptr<ClpSimplex> model_;    // the LP, rows parallel to cuts_
     std::vector<LinearCut> cuts_;          // the rows
     std::vector<double> objective_;        // by column: weight
