@@ -493,7 +493,7 @@ CycleEngine::Bounded CycleEngine::bound(Worker& w, int depth, double& value, int
     value = noBound;
     const int stallLimit = depth == 0 ? tuning::rootStalls : tuning::nodeStalls;
     int stalls = 0;
-    double lastGain = 0;  // the last round's fall of the bound
+    int lowered = 0;  // solves at this node that lowered its bound
     int rounds = 0;  // LP solves at this node
     const double rootStart = depth == 0 ? control_->clock() : 0;
     bool explored = false;  // the root's early look for the optimum is made
@@ -578,16 +578,13 @@ CycleEngine::Bounded CycleEngine::bound(Worker& w, int depth, double& value, int
         stalls = previous - value < tuning::stallGain ? stalls + 1 : 0;
         if (column >= 0 && stalls >= stallLimit)
             return Bounded::Branch;
-        // Below the root of a search under ties, a node whose rounds gain
-        // less and less branches once the gains to come, were they to
-        // shrink as the last two did, fall well short of pruning it.
-        const double gain = previous - value;
-        if (depth > 0 && !everyNodeFree_ && column >= 0 && gain > 0 && gain < lastGain) {
-            const double ratio = gain / lastGain;
-            if (tuning::tailMargin * gain * ratio / (1 - ratio) < value - pruneBelow())
-                return Bounded::Branch;
-        }
-        lastGain = gain;
+        // Below the root of a search under ties, a node that has not
+        // pruned branches at its tiedNodeRounds-th solve that lowered its
+        // bound, the first solve counting as one.
+        if (previous - value > 0)
+            lowered++;
+        if (depth > 0 && !everyNodeFree_ && column >= 0 && lowered >= tuning::tiedNodeRounds)
+            return Bounded::Branch;
         w.lp.dropSlack(depth == 0 && everyNodeFree_ ? tuning::dropSlack : tuning::nodeDropSlack);
         w.lp.add(w.fresh);
     }

@@ -65,19 +65,21 @@ constexpr int rootStalls = 20;
 constexpr int nodeStalls = 3;
 constexpr double stallGain = 1e-3;
 // Below the root of a search under ties (a flag decision's proof, whose
-// bound has to fall some tenths), a node branches once its last two rounds'
-// gains, continued as a geometric series, would take the bound down by
-// less than 1 / tailMargin of what pruning needs (CycleEngine::bound). One
-// thread, maxbip-bench phases, the flag phase: reg3_500 23.9 s against
-// 33.7 s, pa2_500 5.6 s against 6.6 s, sw4_500 2.6 s against 2.8 s,
-// sparse6_150 1.59 s against 1.52 s, reg3_300 1.60 s against 1.55 s, the
-// 120- and 200-node rows level within noise; at a margin of 1, reg3_500
-// 25.6 s. In the search with every node free, whose incumbent may be far
-// from the optimum, branching so took pa2_500's size from 12 s to 112 s;
-// there only where the bound lies within 1 (or 3) of pruning, pa2_500's
-// size 13.7 s (14.0 s) against 12.2 s, reg3_500's 8.1 s (8.9 s) against
-// 10.5 s, sw4_500's and reg3_300's up and down within noise.
-constexpr double tailMargin = 2;
+// bound has to fall some tenths), a node that has not pruned branches at
+// its tiedNodeRounds-th solve that lowered its bound. One thread,
+// maxbip-bench phases, the flag phase: reg3_500 23.9 s against 33.7 s
+// rounds until the stall, pa2_500 5.6 s against 6.6 s, sw4_500 2.6 s
+// against 2.8 s, sparse6_150 1.59 s against 1.52 s, reg3_300 1.60 s
+// against 1.55 s, the 120- and 200-node rows level within noise. Going on
+// instead while the last two rounds' gains, continued as a geometric
+// series, would bring the bound down by at least half of what pruning
+// needs: reg3_500 35.0 s against 29.2 s, the others level. In the search
+// with every node free, whose incumbent may be far from the optimum, such
+// a rule took pa2_500's size from 12 s to 112 s; there only where the
+// bound lies within 1 (or 3) of pruning, pa2_500's size 13.7 s (14.0 s)
+// against 12.2 s, reg3_500's 8.1 s (8.9 s) against 10.5 s, sw4_500's and
+// reg3_300's up and down within noise.
+constexpr int tiedNodeRounds = 2;
 // From this many rounds on, the root of a search with every node free
 // reports its bound so far (SearchControl::rootBounded) after each round,
 // so that a race can weigh an engine whose root takes long; the first
