@@ -335,10 +335,10 @@ void Solver::limit(SearchControl& control, std::chrono::milliseconds limit) cons
 }
 
 Outcome Solver::runIn(tbb::task_arena& arena, Engine& engine, const Query& query, Incumbent& best,
-    std::chrono::milliseconds limit, Interrupt* interrupt, std::chrono::milliseconds hold,
-    Clock::time_point unbranchedUntil, double doneGap, bool forecastGivesUp, double partialGapPerNode,
-    double credibleForecast)
+    std::chrono::milliseconds limit, Interrupt* interrupt, const Ending& ending)
 {
+    const auto hold = ending.hold;
+    const double doneGap = ending.doneGap;
     SearchControl control(&progress_);
     Interrupt::Guard attached(interrupt, control);
     Interrupt::Guard outside(options_.interrupt, control);
@@ -348,7 +348,7 @@ Outcome Solver::runIn(tbb::task_arena& arena, Engine& engine, const Query& query
     if (hold.count() > 0 && doneGap > 0) {
         const Clock::time_point until =
             std::min(timed_ ? deadline_ : Clock::time_point::max(), Clock::now() + limit + hold);
-        const double partialGap = partialGapPerNode >= 0 ? partialGapPerNode * graph_.n
+        const double partialGap = ending.partialGapPerNode >= 0 ? ending.partialGapPerNode * graph_.n
             : graph_.n <= largeGraph                     ? semidefiniteHoldGapPerNode * graph_.n
                                                          : 0.0;
         control.holdForRoot(std::max(doneGap, partialGap), doneGap, &best, until, until);
@@ -359,15 +359,21 @@ Outcome Solver::runIn(tbb::task_arena& arena, Engine& engine, const Query& query
         if (graph_.n < largeGraph)
             control.giveUpOnRoot(rootGiveUpGap * graph_.n, &best, Clock::now() + rootGiveUpAfter);
     }
-    control.holdUnbranched(unbranchedUntil);
-    if (forecastGivesUp)
-        control.giveUpOnForecast(credibleForecast, credibleForecast < HUGE_VAL ? forecastMargin : 1);
+    control.holdUnbranched(ending.unbranchedUntil);
+    if (ending.forecastGivesUp)
+        control.giveUpOnForecast(ending.credibleForecast, ending.credibleForecast < HUGE_VAL ? forecastMargin : 1);
     const Outcome outcome = arena.execute([&] { return engine.search(query, best, control); });
     lastForecast_ = control.forecast();
     lastRoot_ = control.root();
     if (outcome != Outcome::Proved && expired())
         stopped_ = true;
     return outcome;
+}
+
+Outcome Solver::runIn(tbb::task_arena& arena, Engine& engine, const Query& query, Incumbent& best,
+    std::chrono::milliseconds limit, Interrupt* interrupt)
+{
+    return runIn(arena, engine, query, best, limit, interrupt, Ending());
 }
 
 bool Solver::runAlone(
@@ -384,8 +390,9 @@ bool Solver::runAlone(
         Clock::time_point unbranchedUntil = timed_ ? deadline_ : Clock::time_point::max();
         if (limit.count() > 0)
             unbranchedUntil = std::min(unbranchedUntil, start + limit);
-        if (runIn(arenas_.one(), engine, query, best, slice, interrupt, std::chrono::milliseconds(0),
-                unbranchedUntil) == Outcome::Proved)
+        Ending ending;
+        ending.unbranchedUntil = unbranchedUntil;
+        if (runIn(arenas_.one(), engine, query, best, slice, interrupt, ending) == Outcome::Proved)
             return true;
         const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
         // Stopped from outside, at the deadline, or its time is up.
@@ -437,8 +444,10 @@ Engine& Solver::solveSize()
                           std::chrono::milliseconds hold = std::chrono::milliseconds(0), bool forecastGivesUp = false) {
         return cluster::onLeader(best_,
                    [&] {
-                       return runIn(arenas_.one(), engine, query, best_, time, nullptr, hold, Clock::time_point(), 0,
-                                  forecastGivesUp) == Outcome::Proved;
+                       Ending ending;
+                       ending.hold = hold;
+                       ending.forecastGivesUp = forecastGivesUp;
+                       return runIn(arenas_.one(), engine, query, best_, time, nullptr, ending) == Outcome::Proved;
                    }) ||
             stopped_;
     };
@@ -490,8 +499,11 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
         // root converges within a few tens of milliseconds, and where it
         // stops, its root goes on from there in its later look.
         if (!shell && !(openingForecast_ <= closeForecast) && cycleGap_ > earlyCycleGapPerNode) {
-            if (runIn(arenas_.one(), semidefinite(), query, best_, earlyLook, nullptr, earlyHold, Clock::time_point(),
-                    earlyDoneGap, false, earlyHoldGapPerNode) == Outcome::Proved) {
+            Ending early;
+            early.hold = earlyHold;
+            early.doneGap = earlyDoneGap;
+            early.partialGapPerNode = earlyHoldGapPerNode;
+            if (runIn(arenas_.one(), semidefinite(), query, best_, earlyLook, nullptr, early) == Outcome::Proved) {
                 settled = &semidefinite();
                 return true;
             }
@@ -500,8 +512,11 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
             semidefinite_->resumeRoot();
         }
         if (!shell) {
-            if (runIn(arenas_.one(), combinatorial(), query, best_, semidefiniteLookAfter, nullptr,
-                    std::chrono::milliseconds(0), Clock::time_point(), 0, true, -1, credibleForecast) == Outcome::Proved)
+            Ending forecastEnds;
+            forecastEnds.forecastGivesUp = true;
+            forecastEnds.credibleForecast = credibleForecast;
+            if (runIn(arenas_.one(), combinatorial(), query, best_, semidefiniteLookAfter, nullptr, forecastEnds) ==
+                Outcome::Proved)
                 return true;
             if (stopped_)
                 return false;
@@ -511,16 +526,19 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
         // that forecast says it cannot end within closeLook.
         double forecast = shell ? openingForecast_ : lastForecast_;
         if (forecast <= closeForecast) {
-            if (runIn(arenas_.one(), combinatorial(), query, best_, closeLook, nullptr, std::chrono::milliseconds(0),
-                    Clock::time_point(), 0, true) == Outcome::Proved)
+            Ending forecastEnds;
+            forecastEnds.forecastGivesUp = true;
+            if (runIn(arenas_.one(), combinatorial(), query, best_, closeLook, nullptr, forecastEnds) == Outcome::Proved)
                 return true;
             if (stopped_)
                 return false;
             forecast = lastForecast_;
         }
-        const auto hold = graph_.n <= largeGraph ? semidefinitePartialHold : semidefiniteHold;
-        if (runIn(arenas_.one(), semidefinite(), query, best_, semidefiniteLook, nullptr, hold,
-                Clock::now() + semidefiniteLook + semidefiniteRootHold, semidefiniteHoldGap) == Outcome::Proved) {
+        Ending held;
+        held.hold = graph_.n <= largeGraph ? semidefinitePartialHold : semidefiniteHold;
+        held.unbranchedUntil = Clock::now() + semidefiniteLook + semidefiniteRootHold;
+        held.doneGap = semidefiniteHoldGap;
+        if (runIn(arenas_.one(), semidefinite(), query, best_, semidefiniteLook, nullptr, held) == Outcome::Proved) {
             settled = &semidefinite();
             return true;
         }
@@ -538,8 +556,11 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
             return false;
     }
     if (threads_ == 1 || !SdpEngine::fits(graph_))
-        return runIn(arenas_.one(), combinatorial(), query, best_, time, nullptr, std::chrono::milliseconds(0),
-                   Clock::time_point(), 0, threads_ == 1 && graph_.n <= largeGraph) == Outcome::Proved;
+    {
+        Ending forecastEnds;
+        forecastEnds.forecastGivesUp = threads_ == 1 && graph_.n <= largeGraph;
+        return runIn(arenas_.one(), combinatorial(), query, best_, time, nullptr, forecastEnds) == Outcome::Proved;
+    }
     // A cut of its own, which starts from the colouring search's: the
     // colouring search then prunes, and ends on its cut, as it does on one
     // thread, and so does the flag phase after it.

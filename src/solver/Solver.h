@@ -181,25 +181,36 @@ private:
     // done within a short slice and has branched by then.
     bool runAlone(Engine& engine, const Query& query, Incumbent& best,
         std::chrono::milliseconds limit = std::chrono::milliseconds(0), Interrupt* interrupt = nullptr);
+    // How a search that runIn() runs may end before or after its limit.
+    struct Ending {
+        // With a positive hold, the cycle look's rules: past the limit for
+        // up to hold more while the root it is bounding is close to the
+        // cut, sooner where it is far above it (SearchControl::holdForRoot,
+        // giveUpOnRoot). With a positive doneGap as well, only this: past
+        // the limit for up to hold more while its root, bounded so far, is
+        // within doneGap of the cut (a root still being bounded within
+        // partialGapPerNode a node where that is not negative, else on
+        // graphs of up to largeGraph nodes within semidefiniteHoldGapPerNode
+        // a node if that is more).
+        std::chrono::milliseconds hold {0};
+        double doneGap = 0;
+        double partialGapPerNode = -1;
+        // Past the limit up to this while the search has not branched
+        // (SearchControl::holdUnbranched); the epoch: no hold.
+        Clock::time_point unbranchedUntil {};
+        // Sooner once its forecast says it cannot end within the limit
+        // (SearchControl::giveUpOnForecast, trusting forecasts under
+        // credibleForecast seconds only where that is finite).
+        bool forecastGivesUp = false;
+        double credibleForecast = HUGE_VAL;
+    };
     // Runs engine on the query in arena, for at most limit when positive
-    // and until the deadline, interrupt or the run's interrupt stops it;
-    // with a positive hold, the cycle look's rules: past limit for up to
-    // hold more while the root it is bounding is close to best, sooner
-    // where it is far above it (SearchControl::holdForRoot, giveUpOnRoot);
-    // with a positive doneGap instead only this: past limit for up to hold
-    // more while its root, bounded so far, is within doneGap of best (a
-    // root still being bounded, on graphs of up to largeGraph nodes, within
-    // semidefiniteHoldGapPerNode a node if that is more, or
-    // partialGapPerNode where that is not negative); past limit up
-    // to unbranchedUntil while it has not branched
-    // (SearchControl::holdUnbranched); with forecastGivesUp, sooner once
-    // its forecast says it cannot end within limit
-    // (SearchControl::giveUpOnForecast, with credibleForecast).
+    // and until the deadline, interrupt or the run's interrupt stops it,
+    // ending otherwise as ending says.
     Outcome runIn(tbb::task_arena& arena, Engine& engine, const Query& query, Incumbent& best,
-        std::chrono::milliseconds limit, Interrupt* interrupt,
-        std::chrono::milliseconds hold = std::chrono::milliseconds(0),
-        Clock::time_point unbranchedUntil = Clock::time_point(), double doneGap = 0,
-        bool forecastGivesUp = false, double partialGapPerNode = -1, double credibleForecast = HUGE_VAL);
+        std::chrono::milliseconds limit, Interrupt* interrupt, const Ending& ending);
+    Outcome runIn(tbb::task_arena& arena, Engine& engine, const Query& query, Incumbent& best,
+        std::chrono::milliseconds limit, Interrupt* interrupt);
 
     CutGraph graph_;
     SolverOptions options_;
