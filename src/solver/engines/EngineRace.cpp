@@ -43,9 +43,14 @@ const double staleLead = 0.1;
 // semidefinite root and the colouring search; squared, with the trees'
 // pace below (size phase, one thread): reg4_120_2 3.9 -> 3.1 s,
 // reg4_120_3 4.3 -> 3.7 s, sparse6_150 5.7 -> 5.5 s, core150_30 3.1 ->
-// 2.9 s; cubed no better (3.1, 3.9, 5.0, 2.7 s), nor 16 slices for the
-// longest turn (3.1, 3.6, 5.1, 2.7 s).
-const int longestTurn = 8;
+// 2.9 s; cubed no better (3.1, 3.9, 5.0, 2.7 s). 16 slices for the
+// longest turn were no better then (3.1, 3.6, 5.1, 2.7 s); once the
+// semidefinite root forecast its own work, and took the long turns on
+// sparse6_150 beside two engines on one slice each, they were (size and
+// flags, three pairs: sparse6_150 4.0, 4.1, 3.9 s against 3.7, 3.7, 3.4 s
+// at 8; reg3_300, reg4_120_2 and _3, m100_d10 and core150_30 level within
+// noise, m150_d6 7.1, 6.0, 5.4 s against 6.8, 7.4, 7.3 s).
+const int longestTurn = 16;
 const double turnPower = 2;
 // A finished root's tree is expected to take what the root predicts
 // (rootSeconds * 2^gap) until the search has closed this share of it
