@@ -349,8 +349,8 @@ Outcome Solver::runIn(tbb::task_arena& arena, Engine& engine, const Query& query
         const Clock::time_point until =
             std::min(timed_ ? deadline_ : Clock::time_point::max(), Clock::now() + limit + hold);
         const double partialGap = ending.partialGapPerNode >= 0 ? ending.partialGapPerNode * graph_.n
-            : graph_.n <= largeGraph                     ? semidefiniteHoldGapPerNode * graph_.n
-                                                         : 0.0;
+            : graph_.n <= largeGraph                            ? semidefiniteHoldGapPerNode * graph_.n
+                                                                : 0.0;
         control.holdForRoot(std::max(doneGap, partialGap), doneGap, &best, until, until);
     } else if (hold.count() > 0) {
         const Clock::time_point until = timed_ ? deadline_ : Clock::time_point::max();
@@ -528,7 +528,8 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
         if (forecast <= closeForecast) {
             Ending forecastEnds;
             forecastEnds.forecastGivesUp = true;
-            if (runIn(arenas_.one(), combinatorial(), query, best_, closeLook, nullptr, forecastEnds) == Outcome::Proved)
+            if (runIn(arenas_.one(), combinatorial(), query, best_, closeLook, nullptr, forecastEnds) ==
+                Outcome::Proved)
                 return true;
             if (stopped_)
                 return false;
@@ -555,8 +556,7 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
         if (threads_ == 1 && graph_.n <= largeGraph && forecast > std::chrono::duration<double>(time).count())
             return false;
     }
-    if (threads_ == 1 || !SdpEngine::fits(graph_))
-    {
+    if (threads_ == 1 || !SdpEngine::fits(graph_)) {
         Ending forecastEnds;
         forecastEnds.forecastGivesUp = threads_ == 1 && graph_.n <= largeGraph;
         return runIn(arenas_.one(), combinatorial(), query, best_, time, nullptr, forecastEnds) == Outcome::Proved;
