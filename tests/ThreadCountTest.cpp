@@ -212,10 +212,10 @@ TEST(ThreadCounts, TheQuickEngineWinsTheRace)
         std::string text;
         int count;  // agreed by both engines, forced, off line
         const char* winner;
-        // The head start's clock settles the winner: it holds on one thread
-        // of a build at full speed alone. On two threads the semidefinite
-        // search beside the head start proves the size about as soon, and
-        // under the sanitizers the colouring search runs past its head start.
+        // The colouring search's first look settles the winner by the
+        // clock: in a build at full speed it ends within a fifth of that
+        // look, before any other engine starts, while the sanitizers may
+        // slow it past the look. Checked on one thread of such a build.
         bool byTheClock;
     } cases[] = {
         // The colouring search needs a minute, the semidefinite one half a second.
@@ -226,8 +226,11 @@ TEST(ThreadCounts, TheQuickEngineWinsTheRace)
         // The cycle relaxation is tight: the cycle engine proves the size at
         // its root, the colouring search needs seconds.
         {"11 x 11 torus", torus(11), 220, "cycle", false},
-        // Settled in the colouring search's head start.
-        {"30 nodes, density 0.5", denseFixture(30, 0.5, 1), 143, "combinatorial", true},
+        // Settled in the colouring search's first look, in 2 ms; the 30-node
+        // graph of density 0.5 it settles later in its head start, beside
+        // a short semidefinite look whose root came within 1.17 of the cut,
+        // which a faster machine could turn into a proof.
+        {"18 nodes, density 0.5", denseFixture(18, 0.5, 1), 53, "combinatorial", true},
     };
     for (const auto& c : cases) {
         Graph g;
