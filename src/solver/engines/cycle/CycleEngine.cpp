@@ -494,7 +494,7 @@ CycleEngine::Bounded CycleEngine::bound(Worker& w, int depth, double& value, int
     const int stallLimit = depth == 0 ? tuning::rootStalls : tuning::nodeStalls;
     int stalls = 0;
     int lowered = 0;  // solves at this node that lowered its bound
-    int rounds = 0;   // LP solves at this node
+    int rounds = 0;   // LP solves, counted at the root of a search with every node free
     const double rootStart = depth == 0 ? control_->clock() : 0;
     bool explored = false;  // the root's early look for the optimum is made
     for (;;) {
