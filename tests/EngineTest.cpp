@@ -131,14 +131,15 @@ TEST_F(Engines, SemidefiniteRootBoundSoFarIsValid)
     }
 }
 
-// The size's semidefinite root forecasts its next budget of evaluations
-// from the pace of those it made, so that a race weighs a root of dear
-// evaluations by what it will cost; a flag decision's search, which no race
-// weighs so, forecasts nothing. Both root solvers, with and without ADMM.
+// The size's semidefinite root, taking turns in a one-thread race,
+// forecasts its next budget of evaluations from the pace of those it made,
+// so that the race weighs a root of dear evaluations by what it will cost;
+// a flag decision's search, and one on a thread of its own, forecast
+// nothing. Both root solvers, with and without ADMM.
 TEST_F(Engines, SemidefiniteRootForecastsItsWork)
 {
     std::mt19937 rng(7177);
-    for (int n : {30, 50}) {
+    for (int n : {30, 42}) {
         useGraph(randomGraph(rng, n, 0.5, 0.0));
         const CutGraph g = edgesOf(*graph);
         std::vector<int> group(n), parity(n, 0);
@@ -150,8 +151,16 @@ TEST_F(Engines, SemidefiniteRootForecastsItsWork)
             Incumbent best(n);
             best.reset(-1);
             tbb::task_arena arena(1);
-            SearchControl size;
-            arena.execute([&] { return engine.search(Query {group.data(), parity.data(), n, INT_MAX}, best, size); });
+            const Query all {group.data(), parity.data(), n, INT_MAX};
+            SearchControl alone;
+            arena.execute([&] { return engine.search(all, best, alone); });
+            EXPECT_TRUE(std::isnan(alone.forecast()));
+            best.reset(-1);
+            TimeShare turns(1);
+            SearchControl size(nullptr, &turns, 0);
+            turns.begin(0);
+            arena.execute([&] { return engine.search(all, best, size); });
+            turns.end(0);
             EXPECT_TRUE(std::isfinite(size.forecast()));
             EXPECT_GT(size.forecast(), 0);
             // One tie: the decision asks for a cut beyond the size.

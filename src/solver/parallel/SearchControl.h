@@ -151,6 +151,9 @@ public:
         forecastMargin_ = margin;
     }
     Progress* progress() const { return progress_; }
+    // Whether the search takes turns on one thread with others (a
+    // one-thread race), where what it forecasts weighs its turns.
+    bool takesTurns() const { return share_ != nullptr; }
     // The search's own working time in seconds, from a start of its own:
     // in a one-thread race the CPU time of the calling thread (which does
     // all of this engine's work and none of the others'), otherwise the

@@ -550,14 +550,18 @@ bool SdpEngine::branch(Worker& w, int depth)
         rootBounded_ = true;
     if (depth == 0 && query_->groups == n_)
         control_->rootBoundingStarts(constant);
-    // Before each budget of the size's root, its forecast: the budget at
-    // the pace of the evaluations so far. A root whose evaluations are
-    // dear (hundreds of nodes) is then weighed by what it will cost rather
-    // than by what it has cost (reg3_300, one thread: 16 s forecast, where
-    // the race had given this root most turns while the cycle root it
-    // stopped was done in 0.9 s; the size 5.9 s to 2.6 s, with the cycle
-    // root's early look for the optimum; sparse6_150's root, 2.7 s
-    // forecast, still wins its race).
+    // Before each budget of the size's root, taking turns in a one-thread
+    // race, its forecast: the budget at the pace of the evaluations so far.
+    // A root whose evaluations are dear (hundreds of nodes) is then weighed
+    // by what it will cost rather than by what it has cost (reg3_300, one
+    // thread: 16 s forecast, where the race had given this root most turns
+    // while the cycle root it stopped was done in 0.9 s; the size 5.9 s to
+    // 2.6 s, with the cycle root's early look for the optimum; sparse6_150's
+    // root, 2.7 s forecast, still wins its race). Not on its own thread: the
+    // referee also judges an engine hopeless by its forecast, and on three
+    // threads a cycle root resumed done from the look, predicting 0.01 s,
+    // stopped sparse6_150's semidefinite root, which would have proved the
+    // size (3.7 to 4.5 s in all, the cycle search answering, against 3.4 s).
     const double clockBefore = depth == 0 ? control_->clock() : 0;
     auto forecastRoot = [&]() {
         if (depth > 0 || query_->groups != n_)
@@ -566,7 +570,7 @@ bool SdpEngine::branch(Worker& w, int depth)
         // A root resumed from a look goes at the look's pace.
         if (done > 0)
             rootPace_ = (control_->clock() - clockBefore) / static_cast<double>(done);
-        if (!std::isnan(rootPace_))
+        if (control_->takesTurns() && !std::isnan(rootPace_))
             control_->forecast(rootPace_ * rootEvaluations);
     };
     auto roundRoot = [&]() { return round(w, rootRoundings, rootTabuMovesPerNode); };
