@@ -493,6 +493,18 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
     settled = &combinatorial();
     auto time = headStart - firstLook;
     const bool shell = SdpEngine::fits(graph_) && inShell(graph_, query);
+    // A look by the semidefinite search: true once it has proved the size
+    // (settled) or the run has stopped; a root it stops goes on in its next
+    // search.
+    const auto lookSemidefinite = [&](std::chrono::milliseconds limit, const Ending& ending) {
+        if (runIn(arenas_.one(), semidefinite(), query, best_, limit, nullptr, ending) == Outcome::Proved) {
+            settled = &semidefinite();
+            return true;
+        }
+        if (!stopped_)
+            semidefinite_->resumeRoot();
+        return stopped_;
+    };
     if (SdpEngine::fits(graph_) && (threads_ == 1 || shell)) {
         // A short look by the semidefinite search first, which goes on
         // while its root is close to the cut: it settles the graphs whose
@@ -503,13 +515,8 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
             early.hold = earlyHold;
             early.doneGap = earlyDoneGap;
             early.partialGapPerNode = earlyHoldGapPerNode;
-            if (runIn(arenas_.one(), semidefinite(), query, best_, earlyLook, nullptr, early) == Outcome::Proved) {
-                settled = &semidefinite();
-                return true;
-            }
-            if (stopped_)
-                return false;
-            semidefinite_->resumeRoot();
+            if (lookSemidefinite(earlyLook, early))
+                return !stopped_;
         }
         if (!shell) {
             Ending forecastEnds;
@@ -539,13 +546,8 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
         held.hold = graph_.n <= largeGraph ? semidefinitePartialHold : semidefiniteHold;
         held.unbranchedUntil = Clock::now() + semidefiniteLook + semidefiniteRootHold;
         held.doneGap = semidefiniteHoldGap;
-        if (runIn(arenas_.one(), semidefinite(), query, best_, semidefiniteLook, nullptr, held) == Outcome::Proved) {
-            settled = &semidefinite();
-            return true;
-        }
-        if (stopped_)
-            return false;
-        semidefinite_->resumeRoot();
+        if (lookSemidefinite(semidefiniteLook, held))
+            return !stopped_;
         // Nor does the colouring search take the rest of the head start
         // where its forecast says it cannot end within it, and it ends
         // where its new search's forecast says so: the race weighs it
