@@ -61,9 +61,10 @@ same)
   ;;
 kill)
   # A graph that keeps three one-thread ranks busy for well over the time
-  # before the kill.
+  # before the kill: one thread alone takes it in about 90 s, where g05_80.0,
+  # once used here, now ends within the 3 s.
   export MAXBIP_THREADS=1
-  graph=$here/../bench/instances/g05_80.0
+  graph=$here/../bench/instances/g05_80.3
   for victim in 1 0; do
     timeout 120 "${mpirun[@]}" -np 3 "$build/maxbip" "$graph" >"$work/out" 2>"$work/err" &
     runner=$!
