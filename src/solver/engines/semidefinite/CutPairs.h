@@ -9,11 +9,12 @@
 
 // A list of hypermetric inequalities laid out for a fixed matrix size as
 // the entries their left-hand sides read: for each node pair p < q, the
-// offset of (max, min) of its nodes (below the diagonal, which is
-// also the triangle LAPACK reads of a row-major matrix as its upper one) in an n x n row-major matrix and the
-// sign product b_p b_q. The inner loops of a solver that reads and moves
-// every left-hand side many times between changes to the list then run
-// over flat arrays, without recomputing an index or a sign.
+// offset of (max, min) of its nodes in an n x n row-major matrix (below
+// the diagonal, the triangle LAPACK reads of a row-major matrix as its
+// upper one) and the sign product b_p b_q. The inner loops of a solver
+// that reads and moves every left-hand side many times between changes to
+// the list then run over flat arrays, without recomputing an index or a
+// sign.
 class CutPairs {
 public:
     // Lays out cuts for n x n matrices; the result holds until the next call.
