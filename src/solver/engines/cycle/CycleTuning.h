@@ -92,7 +92,10 @@ constexpr double stallGain = 1e-3;
 // from 131 nodes in 19 s to 149 in 37 s. Cutting off the dual simplex at
 // the roots of those searches too (the roots that settle a "no" in one
 // solve spend it all in that solve) left reg3_500 level and took pa2_500's
-// flag phase from 5.6 s to 6.4 to 6.8 s.
+// flag phase from 5.6 s to 6.4 to 6.8 s. Going on past tiedNodeRounds
+// while the bound lies within 0.1 (0.3) of pruning: reg3_500's flag phase
+// 29.6 and 33.1 s (32.2 and 34.5 s) against 29.4 and 29.8 s, the others
+// level within noise.
 constexpr int tiedNodeRounds = 2;
 // From this many rounds on, the root of a search with every node free
 // reports its bound so far (SearchControl::rootBounded) after each round,
