@@ -160,6 +160,11 @@ constexpr int strongCandidates = 4;
 // 200 pivots 133, 10 candidates of 200 pivots 119 (65 s). To 10 levels the
 // flag phases of reg3_500 26.7 s against 28.9 s and reg3_300 1.8 s against
 // 2.6 s, but pa2_500 7.8 s against 6.3 s and sw4_500 3.1 s against 2.8 s.
+// Branching on nodes instead, each against one node of the largest group
+// through a column of weight 0 from it to every other node (which the
+// degree score then prefers), did not end reg3_300's first decision in
+// 60 s, against 0.9 s: the extra columns and the rows through them weigh
+// on every solve.
 constexpr int strongPivots = 20;
 
 // --- Rows tried for the flag decisions and not kept ---
