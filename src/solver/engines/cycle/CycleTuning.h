@@ -163,8 +163,7 @@ constexpr int strongCandidates = 4;
 // Branching on nodes instead, each against one node of the largest group
 // through a column of weight 0 from it to every other node (which the
 // degree score then prefers), did not end reg3_300's first decision in
-// 60 s, against 0.9 s: the extra columns and the rows through them weigh
-// on every solve.
+// 60 s, against 0.9 s (not looked into further).
 constexpr int strongPivots = 20;
 
 // --- Rows tried for the flag decisions and not kept ---
