@@ -79,10 +79,10 @@ constexpr double stallGain = 1e-3;
 // bound lies within 1 (or 3) of pruning, pa2_500's size 13.7 s (14.0 s)
 // against 12.2 s, reg3_500's 8.1 s (8.9 s) against 10.5 s, sw4_500's and
 // reg3_300's up and down within noise.
-// At 3 and at 4 (with strong branching to 10 levels) reg3_500's first
+// With tiedNodeRounds at 3 and 4 (strong branching to 10 levels) reg3_500's first
 // decision took 107 and 93 nodes instead of 131, but 235 and 248 solves
 // instead of 230, and the flag phase 29.4 to 31.1 s against 25.5 to 25.9 s,
-// the other bench rows level. Dropping the rows slack by 0.03, 0.01 or 0.3
+// the other bench graphs level. Dropping the rows slack by 0.03, 0.01 or 0.3
 // at the nodes of a search under ties instead of nodeDropSlack took that
 // decision to 349 nodes (605 solves of 606 rows, 27.5 s), 555 (971 of
 // 555, 38 s) and 119 (202 of 1264, 28 s), against 131 (230 of 845, 19 s):
@@ -176,7 +176,7 @@ constexpr int strongPivots = 20;
 // rounded up; sets grown greedily from each node by the neighbour leaving
 // the least slack), below the root and at a root out of odd cycles: 1 and
 // 2 rows found in the whole decision, its tree of 131 nodes and 230 solves
-// unchanged, and the other rows (reg4_120_1 to 3, torus31, torus51,
+// unchanged, and the other graphs (reg4_120_1 to 3, torus31, torus51,
 // sparse6_150) level. The uncut edges at a largest cut make a b-matching
 // (at most half of each node's weight, rounded down, uncut), whose odd-set
 // rows (the uncut weight inside a set of odd b at most (b - 1) / 2) the
