@@ -79,10 +79,10 @@ constexpr double stallGain = 1e-3;
 // bound lies within 1 (or 3) of pruning, pa2_500's size 13.7 s (14.0 s)
 // against 12.2 s, reg3_500's 8.1 s (8.9 s) against 10.5 s, sw4_500's and
 // reg3_300's up and down within noise.
-// With tiedNodeRounds at 3 and 4 (strong branching to 10 levels) reg3_500's first
-// decision took 107 and 93 nodes instead of 131, but 235 and 248 solves
-// instead of 230, and the flag phase 29.4 to 31.1 s against 25.5 to 25.9 s,
-// the other bench graphs level. Dropping the rows slack by 0.03, 0.01 or 0.3
+// At 3 and 4, with strong branching to 10 levels, reg3_500's first
+// decision took 107 and 93 nodes instead of 125, but 235 and 248 solves
+// instead of 212; as the probes stand, its flag phase 29.4 to 31.1 s
+// against 25.5 to 25.9 s, the other bench graphs level. Dropping the rows slack by 0.03, 0.01 or 0.3
 // at the nodes of a search under ties instead of nodeDropSlack took that
 // decision to 349 nodes (605 solves of 606 rows, 27.5 s), 555 (971 of
 // 555, 38 s) and 119 (202 of 1264, 28 s), against 131 (230 of 845, 19 s):
