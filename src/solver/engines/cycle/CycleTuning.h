@@ -82,9 +82,9 @@ constexpr double stallGain = 1e-3;
 // At 3 and 4, with strong branching to 10 levels, reg3_500's first
 // decision took 107 and 93 nodes instead of 125, but 235 and 248 solves
 // instead of 212; as the probes stand, its flag phase 29.4 to 31.1 s
-// against 25.5 to 25.9 s, the other bench graphs level. Dropping the rows slack by 0.03, 0.01 or 0.3
-// at the nodes of a search under ties instead of nodeDropSlack took that
-// decision to 349 nodes (605 solves of 606 rows, 27.5 s), 555 (971 of
+// against 25.5 to 25.9 s, the other bench graphs level. Dropping the
+// rows slack by 0.03, 0.01 or 0.3 at the nodes of a search under ties
+// instead of nodeDropSlack took that decision to 349 nodes (605 solves of 606 rows, 27.5 s), 555 (971 of
 // 555, 38 s) and 119 (202 of 1264, 28 s), against 131 (230 of 845, 19 s):
 // cheaper solves, more of them. Adding the last round's violated rows to
 // the LP as a node branches, so that its children start with them, took
