@@ -79,23 +79,23 @@ constexpr double stallGain = 1e-3;
 // bound lies within 1 (or 3) of pruning, pa2_500's size 13.7 s (14.0 s)
 // against 12.2 s, reg3_500's 8.1 s (8.9 s) against 10.5 s, sw4_500's and
 // reg3_300's up and down within noise.
-// At 3 and 4, with strong branching to 10 levels, reg3_500's first
-// decision took 107 and 93 nodes instead of 125, but 235 and 248 solves
-// instead of 212; as the probes stand, its flag phase 29.4 to 31.1 s
-// against 25.5 to 25.9 s, the other bench graphs level. Dropping the
-// rows slack by 0.03, 0.01 or 0.3 at the nodes of a search under ties
-// instead of nodeDropSlack took that decision to 349 nodes (605 solves of 606 rows, 27.5 s), 555 (971 of
-// 555, 38 s) and 119 (202 of 1264, 28 s), against 131 (230 of 845, 19 s):
-// cheaper solves, more of them. Adding the last round's violated rows to
-// the LP as a node branches, so that its children start with them, took
-// the children's first solves from 52000 pivots to 122000, the decision
-// from 131 nodes in 19 s to 149 in 37 s. Cutting off the dual simplex at
-// the roots of those searches too (the roots that settle a "no" in one
-// solve spend it all in that solve) left reg3_500 level and took pa2_500's
-// flag phase from 5.6 s to 6.4 to 6.8 s. Going on past tiedNodeRounds
-// while the bound lies within 0.1 (0.3) of pruning: reg3_500's flag phase
-// 29.6 and 33.1 s (32.2 and 34.5 s) against 29.4 and 29.8 s, the others
-// level within noise.
+// At 3 and 4, with strong branching to 10 levels, reg3_500's first decision
+// took 107 and 93 nodes instead of 125, but 235 and 248 solves instead of
+// 212; as the probes stand, its flag phase 29.4 to 31.1 s against 25.5 to
+// 25.9 s, the other bench graphs level. Dropping the rows slack by 0.03,
+// 0.01 or 0.3 at the nodes of a search under ties instead of nodeDropSlack
+// took that decision to 349 nodes (605 solves of 606 rows, 27.5 s), 555
+// (971 of 555, 38 s) and 119 (202 of 1264, 28 s), against 131 (230 of 845,
+// 19 s): cheaper solves, more of them. Adding the last round's violated
+// rows to the LP as a node branches, so that its children start with them,
+// took the children's first solves from 52000 pivots to 122000, the
+// decision from 131 nodes in 19 s to 149 in 37 s. Cutting off the dual
+// simplex at the roots of those searches too (the roots that settle a "no"
+// in one solve spend it all in that solve) left reg3_500 level and took
+// pa2_500's flag phase from 5.6 s to 6.4 to 6.8 s. Going on past
+// tiedNodeRounds while the bound lies within 0.1 (0.3) of pruning:
+// reg3_500's flag phase 29.6 and 33.1 s (32.2 and 34.5 s) against 29.4 and
+// 29.8 s, the others level within noise.
 constexpr int tiedNodeRounds = 2;
 // From this many rounds on, the root of a search with every node free
 // reports its bound so far (SearchControl::rootBounded) after each round,
