@@ -79,6 +79,23 @@ constexpr double stallGain = 1e-3;
 // bound lies within 1 (or 3) of pruning, pa2_500's size 13.7 s (14.0 s)
 // against 12.2 s, reg3_500's 8.1 s (8.9 s) against 10.5 s, sw4_500's and
 // reg3_300's up and down within noise.
+// At 3 and 4, with strong branching to 10 levels, reg3_500's first decision
+// took 107 and 93 nodes instead of 125, but 235 and 248 solves instead of
+// 212; as the probes stand, its flag phase 29.4 to 31.1 s against 25.5 to
+// 25.9 s, the other bench graphs level. Dropping the rows slack by 0.03,
+// 0.01 or 0.3 at the nodes of a search under ties instead of nodeDropSlack
+// took that decision to 349 nodes (605 solves of 606 rows, 27.5 s), 555
+// (971 of 555, 38 s) and 119 (202 of 1264, 28 s), against 131 (230 of 845,
+// 19 s): cheaper solves, more of them. Adding the last round's violated
+// rows to the LP as a node branches, so that its children start with them,
+// took the children's first solves from 52000 pivots to 122000, the
+// decision from 131 nodes in 19 s to 149 in 37 s. Cutting off the dual
+// simplex at the roots of those searches too (the roots that settle a "no"
+// in one solve spend it all in that solve) left reg3_500 level and took
+// pa2_500's flag phase from 5.6 s to 6.4 to 6.8 s. Going on past
+// tiedNodeRounds while the bound lies within 0.1 (0.3) of pruning:
+// reg3_500's flag phase 29.6 and 33.1 s (32.2 and 34.5 s) against 29.4 and
+// 29.8 s, the others level within noise.
 constexpr int tiedNodeRounds = 2;
 // From this many rounds on, the root of a search with every node free
 // reports its bound so far (SearchControl::rootBounded) after each round,
@@ -130,7 +147,41 @@ inline int cutsPerRound(int nodes)
 // at 20), and pa2_500's, sw4_500's and sparse6_150's within noise.
 constexpr int strongLevels = 6;
 constexpr int strongCandidates = 4;
+// Where reg3_500's flag phase goes (one thread, about 26 s): two "no"
+// decisions in a row take 19 s and 4 s, the rest 0.05 to 0.4 s each, most
+// of them one root solve. The first, whose maximum is 690, has a root at
+// 691.76 with no violated odd cycle left, and a tree of 131 nodes (65 that
+// branch, 10 levels), the greatest bound of a level falling from 691.76
+// by 0.24, 0.19, 0.27, 0.27, 0.09, 0.14, 0.09, 0.08 and 0.19; 230 solves
+// of 845 rows and 65 to 90 ms each (330 pivots for a child's first solve,
+// 275 for a later one), the LP 97% of its time (the probes 12%, the
+// separation 6%). More probing narrows the tree little: to 10 levels or
+// every level 125 nodes, 10 candidates 123 (probes 8.2 s against 2.3 s),
+// 200 pivots 133, 10 candidates of 200 pivots 119 (65 s). To 10 levels the
+// flag phases of reg3_500 26.7 s against 28.9 s and reg3_300 1.8 s against
+// 2.6 s, but pa2_500 7.8 s against 6.3 s and sw4_500 3.1 s against 2.8 s.
+// Branching on nodes instead, each against one node of the largest group
+// through a column of weight 0 from it to every other node (which the
+// degree score then prefers), did not end reg3_300's first decision in
+// 60 s, against 0.9 s (not looked into further).
 constexpr int strongPivots = 20;
+
+// --- Rows tried for the flag decisions and not kept ---
+
+// Searches that seek largest cuts alone may add any row that every largest
+// cut keeps. At reg3_500's hardest decision none of these cut the points
+// its LP reached: a connected set of 2 to 6 of the problem's nodes, or of 2
+// to 6 or 10 graph nodes through a group of several, changing side as one
+// (the cut edges leaving it weigh at least half of those leaving it,
+// rounded up; sets grown greedily from each node by the neighbour leaving
+// the least slack), below the root and at a root out of odd cycles: 1 and
+// 2 rows found in the whole decision, its tree of 131 nodes and 230 solves
+// unchanged, and the other graphs (reg4_120_1 to 3, torus31, torus51,
+// sparse6_150) level. The uncut edges at a largest cut make a b-matching
+// (at most half of each node's weight, rounded down, uncut), whose odd-set
+// rows (the uncut weight inside a set of odd b at most (b - 1) / 2) the
+// points broke 137 times, but the tree stayed as it was: the objective
+// already keeps the uncut weight low.
 
 // --- Primal heuristics (CutRounding, LocalSearch) ---
 
