@@ -34,9 +34,12 @@ bool admmRootChosen()
     return environment::number("MAXBIP_SDP_ROOT", 1, 0, 1) == 1;
 }
 
-int admmTreeChosen()
+// ADMM bounds the nodes below an ADMM root (SdpTuning) unless
+// MAXBIP_SDP_TREE=0 leaves them to the node solver, for side-by-side
+// benchmarks.
+bool admmTreeChosen()
 {
-    static const int chosen = environment::number("MAXBIP_SDP_TREE", 2, 0, 2);
+    static const bool chosen = environment::number("MAXBIP_SDP_TREE", 1, 0, 1) == 1;
     return chosen;
 }
 
@@ -589,7 +592,10 @@ bool SdpEngine::branch(Worker& w, int depth)
     // ADMM as well where the every-node-free root was ADMM's, from that
     // root's iterate, whatever its size (SdpTuning).
     const bool warmAdmm = depth == 0 && warm_ && !freeRoot_.state.X.empty();
-    const bool admmNode = depth > 0 && admmTreeChosen() > (everyNodeFree_ ? 1 : 0) && w.admmStates[depth].penalty > 0;
+    // Below an ADMM root ADMM goes on, each node from its parent's iterate
+    // (carryToChild); its state has no penalty where the parent's solver
+    // was another.
+    const bool admmNode = depth > 0 && admmTreeChosen() && w.admmStates[depth].penalty > 0;
     const bool admmRoot = warmAdmm ||
         (depth == 0 && !warm_ && admmRootChosen() && m >= admmRootFrom &&
             (m < admmDenseRootBelow || averageDegree(w) <= admmSparseDegree));
@@ -661,11 +667,12 @@ bool SdpEngine::branch(Worker& w, int depth)
         value = boundRoot();
         value = tightenRoot(value, prunes, roundRoot, boundRoot);
     } else if (admmNode) {
-        // Below a flag decision's ADMM root, ADMM goes on from the
-        // parent's iterate, which it left close to this node's.
+        // Only whether the bound gets below the incumbent matters here, as
+        // at a flag decision's root.
         Admm::State& state = w.admmStates[depth];
         load(w, w.admm->weights(), w.admm->stride());
-        value = w.admm->bound(m, state, goal(), w.nodeBudget, control_, true, true);
+        value = w.admm->bound(m, state, goal(), admmNodeEvaluations, control_, true, true);
+        // Its multipliers, for the children (carryToChild remaps them).
         SemidefiniteBound::State& node = w.states[depth];
         node.y = state.y;
         node.cuts = state.cuts;

@@ -32,7 +32,8 @@
 // fixed node merges into the terminal. What remains is a weighted cut
 // problem (weights of either sign) on the terminal and the free nodes,
 // plus a constant: exactly what the relaxation bounds. A child starts its
-// bound from its parent's multipliers, remapped to its nodes.
+// bound from its parent's multipliers, remapped to its nodes; below an
+// ADMM root it goes on by ADMM from its parent's iterate.
 //
 // Each search node also rounds the relaxation's matrix along random
 // hyperplanes and improves the result by single flips, for good cuts early.
@@ -113,7 +114,8 @@ private:
     static Branching chooseBranching(const Worker& w, const double* X);
     // The multipliers of the problem at depth carried into to, for its
     // child with b's node fixed at side s (w.mapTo and w.mapSign are left
-    // as the child's map).
+    // as the child's map), and where ADMM bounded that problem its iterate
+    // into admmTo (else admmTo's penalty is 0).
     static void carryToChild(
         Worker& w, int depth, const Branching& b, int s, SemidefiniteBound::State& to, Admm::State& admmTo);
     // Hands the child at side s to another thread, with the parent's bound

@@ -74,6 +74,19 @@ constexpr double admmSparseDegree = 10;
 // and the trees grew (g05_100.0 117 nodes, 157 s without, 319 nodes,
 // 212 s with), so every node spends its budget.
 constexpr int nodeEvaluations = 1200;
+// Below an ADMM root, ADMM bounds the nodes too, each from its parent's
+// iterate with the branched node's row and column dropped, and as at a
+// flag decision's root only whether the bound gets below the incumbent
+// matters (the aim raise, admmAimRaise): the node solver, which starts
+// from the multipliers alone, lowered the bound of g05_80.3's first flag
+// decision from 926.5 at its root by about 0.6 a level (60 nodes, 53,000
+// evaluations, 41 s); ADMM by 1.3 to 1.5 (15 nodes at this budget of
+// 1200). Whole runs, one thread, three at a time: g05_80.3 82 s (39 s
+// size, 43 s flags) before, 33 s after at 1200, 51 s without the aim
+// raise; 25.6, 27.3, 31.2 and 52.3 s at 300, 600, 900 and 2500, and
+// g05_80.0, .1, .3, .5 and .9 together 45.9, 47.8 and 53.4 s at 300, 600
+// and 900.
+constexpr int admmNodeEvaluations = 600;
 // The same for the bundle method, in interior-point iterations: g05_60.4,
 // g05_60.9 and g05_80.2's size phases took 18,010 of them in all at 250,
 // 18,792 at 500, 21,799 at 800, 22,263 at 1200 and 25,550 at 2500; 250
