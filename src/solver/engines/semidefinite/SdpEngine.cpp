@@ -670,6 +670,10 @@ bool SdpEngine::branch(Worker& w, int depth)
         // Only whether the bound gets below the incumbent matters here, as
         // at a flag decision's root.
         Admm::State& state = w.admmStates[depth];
+        // A thread that took the node from another may not have met an
+        // ADMM root yet.
+        if (!w.admm)
+            w.admm = std::make_unique<Admm>(n_);
         load(w, w.admm->weights(), w.admm->stride());
         value = w.admm->bound(m, state, goal(), admmNodeEvaluations, control_, true, true);
         // Its multipliers, for the children (carryToChild remaps them).
