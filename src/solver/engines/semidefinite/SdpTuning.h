@@ -62,6 +62,15 @@ constexpr double rootUsefulDrop = 0.2;
 // quasi-Newton pass after ADMM, to move its exact dual point towards the
 // smoothed dual's minimiser, still took over 500 s), while sparse6_150
 // gained (99 s against 20 s).
+//
+// Tried for the decisions' roots and not kept (one thread, the g05_60.*
+// ten side by side, flag phases summed): starting X from the ADMM iterate
+// of the saved root the decision inherits from, rather than the free
+// root's, 2.37 s at the free root's penalty and 5.26 s at the saved one's,
+// against 2.50 s (two runs each); going on at the size's root, once it
+// prunes, for 100, 300 or 1000 more evaluations towards a sharper dual
+// point for DualFixing and the decisions, 1.17, 0.98 and 1.08 s against
+// 1.40 s, for 0.4, 2.9 and 8.4 s more in the size phases (one run each).
 constexpr int admmRootFrom = 40;
 constexpr int admmDenseRootBelow = 100;
 constexpr double admmSparseDegree = 10;
@@ -196,6 +205,9 @@ constexpr double admmLeastPenalty = 1e-4;
 constexpr double admmMostPenalty = 1e4;
 // Passes of coordinate descent over the inequalities' multipliers per
 // iteration.
+// One, two and five took the g05_60.* ten's flag phases 2.01, 2.02 and
+// 2.55 s against 2.21 s (one thread, two runs each), their size phases
+// 8.21, 8.36 and 8.53 s against 8.69 s: no change beyond the noise.
 constexpr int admmSweeps = 3;
 // Iterations between separations of violated inequalities, and between
 // exact bounds (one more decomposition each) while none is due otherwise.
@@ -203,6 +215,9 @@ constexpr int admmSeparateEvery = 50;
 constexpr int admmExactEvery = 25;
 // While the exact bound could end the call (e.y + r.z is below the aim),
 // it is taken every admmDecisiveEvery iterations instead.
+// Every 3 or 2 iterations, or every 5 and once more at the first or the
+// second, the g05_60.* ten's flag phases took 2.15, 2.08, 2.15 and 1.91 s
+// against 2.06 s (one thread, two runs each): within the noise.
 constexpr int admmDecisiveEvery = 5;
 // A flag decision's root only has to show that no cut of the size meets
 // its constraints. Its dual objective e.y + r.z gets below that aim long
