@@ -24,6 +24,13 @@ constexpr int rootEvaluations = 1500;
 constexpr int rootMaxEvaluations = 10000;
 // A drop of 0.5 instead saved g05_100.4 1471 of 13,485 evaluations and
 // cost g05_100.2 1487 more of 35,939 (g05_80.0 7059 against 7251).
+// With ADMM below the ADMM root (admmNodeEvaluations), that root's drop at
+// 0.5, 1 and never enough (one round more) took the g05_80.* ten 59.6, 63.8
+// and 59.9 s against 63.4 s at 0.2, the g05_60.* ten 5.61, 5.66 and 5.56 s
+// against 5.67 s (whole runs, one thread, three at a time, one run each):
+// no change beyond the noise. No round at all after the first budget took
+// g05_80.0, .3, .5 and .9 31.3 s against 42.3 s, and the g05_60.* ten
+// 5.16 s against 4.70 s, whose roots then branch rather than close.
 constexpr double rootUsefulDrop = 0.2;
 // A cold root of this many nodes or more is bounded by ADMM (Admm) in the
 // same schedule, and the search below continues from its multipliers with
