@@ -1,8 +1,8 @@
 #include "GraphEdges.h"
 #include "TestSupport.h"
 #include "core/Contraction.h"
-#include "core/Exactness.h"
 #include "core/CutGraph.h"
+#include "core/Exactness.h"
 #include "core/Reduction.h"
 #include "engines/colouring/ColouringEngine.h"
 #include "engines/cycle/CycleEngine.h"
@@ -14,8 +14,11 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -293,6 +296,37 @@ TEST_F(Engines, SemidefiniteWithTheAdmmRoot)
             EXPECT_FALSE(best.found());
         }
     }
+}
+
+// Below an ADMM root ADMM bounds the nodes too, each from its parent's
+// iterate with the branched node dropped, on whichever thread takes them.
+// The benchmark graph g05_80.0 (G(80, 0.5), largest cut 929), whose
+// every-node-free ADMM root does not close, so that a tree follows, on
+// three threads: the largest cut, with a colouring of that value, and
+// nothing beyond it.
+TEST_F(Engines, SemidefiniteTreeBelowTheAdmmRoot)
+{
+    if (sanitized)
+        GTEST_SKIP() << "its tree takes minutes with the sanitizers";
+    const int optimum = 929;
+    std::ifstream file(MAXBIP_BENCH_INSTANCES "/g05_80.0");
+    ASSERT_TRUE(file.good());
+    useGraph(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
+    CutGraph g = edgesOf(*graph);
+    const int n = g.n;
+    std::vector<int> free(n), none(n, 0);
+    for (int v = 0; v < n; v++)
+        free[v] = v;
+    SdpEngine engine(g);
+    Incumbent best(n);
+    best.reset(-1);
+    ASSERT_EQ(ask(engine, Query {free.data(), none.data(), n, INT_MAX}, best, 3), Outcome::Proved);
+    EXPECT_GT(engine.visited(), 1) << "the root closed: nothing was searched below it";
+    ASSERT_EQ(best.value(), optimum);
+    EXPECT_EQ(cutValue(g, best.side()), optimum);
+    best.reset(optimum);
+    ASSERT_EQ(ask(engine, Query {free.data(), none.data(), n, optimum + 1}, best, 3), Outcome::Proved);
+    EXPECT_FALSE(best.found());
 }
 
 }  // namespace

@@ -156,7 +156,11 @@ double Admm::correction(int n)
     // <M-, X> for X with unit diagonal, positive semidefinite: at most N
     // times M-'s largest eigenvalue, and at most the sum of |M-(i, j)|,
     // because |X(i, j)| <= 1. The second is the sharper once the negative
-    // part is spread over several eigenvalues or few nodes.
+    // part is spread over several eigenvalues or few nodes. A third bound,
+    // sum |lambda_k| q_k^T X q_k with each q_k^T X q_k at most |q_k|_1^2
+    // and all together at most N, the largest |lambda_k| first, left the
+    // g05_60.* ten's flag phases as they were (2.68 s against 2.63 s, one
+    // thread, two runs): it is seldom the least.
     // -M- = sum |lambda| q q^T as one symmetric rank-k update of the
     // vectors scaled by sqrt(|lambda|), in workspace free until the next
     // projection.

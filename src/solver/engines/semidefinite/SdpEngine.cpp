@@ -34,6 +34,15 @@ bool admmRootChosen()
     return environment::number("MAXBIP_SDP_ROOT", 1, 0, 1) == 1;
 }
 
+// ADMM bounds the nodes below an ADMM root (SdpTuning) unless
+// MAXBIP_SDP_TREE=0 leaves them to the node solver, for side-by-side
+// benchmarks.
+bool admmTreeChosen()
+{
+    static const bool chosen = environment::number("MAXBIP_SDP_TREE", 1, 0, 1) == 1;
+    return chosen;
+}
+
 std::unique_ptr<NodeBound> makeNodeBound(int n, bool quasiNewton)
 {
     if (quasiNewton)
@@ -47,9 +56,9 @@ struct SdpEngine::Worker {
     Worker(int n, unsigned seed, bool quasiNewton)
         : solver(makeNodeBound(std::max(n, 1), quasiNewton)), bound(*solver),
           nodeBudget(quasiNewton ? nodeEvaluations : bundleNodeEvaluations), fixed(n, -1), position(n, -1),
-          weights(static_cast<std::size_t>(n) * n, 0), states(n + 1), x(n, 0), bestX(n, 0), flipGain(n, 0),
-          projection(n, 0.0), tabu(std::max(n, 1)), random(seed), mapTo(n, 0), mapSign(n, 1), side(n, 0),
-          reducedSide(n, 0), groupSide(n, 0)
+          weights(static_cast<std::size_t>(n) * n, 0), states(n + 1), admmStates(n + 1), byAdmm(n + 1, 0), x(n, 0),
+          bestX(n, 0), flipGain(n, 0), projection(n, 0.0), tabu(std::max(n, 1)), random(seed), mapTo(n, 0),
+          mapSign(n, 1), side(n, 0), reducedSide(n, 0), groupSide(n, 0)
     {
         free.reserve(n);
     }
@@ -58,7 +67,6 @@ struct SdpEngine::Worker {
     NodeBound& bound;                              // *solver
     int nodeBudget;                                // its work for a search node below the root
     std::unique_ptr<Admm> admm;                    // the cold root's solver, n nodes, made on the first such root
-    Admm::State admmState;                         // its iterate at the root
     std::vector<int> fixed;                        // by reduced node: side relative to the terminal, -1 while free
     int size = 0;                                  // nodes of the current problem
     std::vector<int> free;                         // free reduced nodes, in problem order
@@ -66,6 +74,8 @@ struct SdpEngine::Worker {
     std::vector<int> weights;                      // current problem, size x size
     int constant = 0;                              // cut value the fixings contribute
     std::vector<SemidefiniteBound::State> states;  // by depth: multipliers
+    std::vector<Admm::State> admmStates;           // by depth: ADMM's iterate where it bounds the node
+    std::vector<char> byAdmm;                      // by depth: the node was bounded by ADMM
     std::vector<int> x, bestX, flipGain;           // rounding workspace, by problem node
     std::vector<double> projection;                // by problem node
     TabuWalk tabu;                                 // improves the best rounding, n nodes
@@ -313,12 +323,11 @@ bool SdpEngine::round(Worker& w, int tries, int walkPerNode)
     return round(w, tries, walkPerNode, w.bound.eigenvalues(), w.bound.eigenvectors(), w.bound.positiveCount());
 }
 
-bool SdpEngine::roundAdmm(Worker& w, int tries)
+bool SdpEngine::roundAdmm(Worker& w, const Admm::State& state, int tries, int walkPerNode)
 {
-    if (!w.admm->factor(w.size, w.admmState))
+    if (!w.admm->factor(w.size, state))
         return false;
-    return round(
-        w, tries, rootTabuMovesPerNode, w.admm->factorValues(), w.admm->factorVectors(), w.admm->factorCount());
+    return round(w, tries, walkPerNode, w.admm->factorValues(), w.admm->factorVectors(), w.admm->factorCount());
 }
 
 bool SdpEngine::round(Worker& w, int tries, int walkPerNode, const double* values, const double* vectors, int rank)
@@ -439,7 +448,7 @@ bool SdpEngine::inheritRoot(Worker& w)
 
 void SdpEngine::startFromFreeRoot(Worker& w, int m)
 {
-    Admm::State& state = w.admmState;
+    Admm::State& state = w.admmStates[0];
     const SemidefiniteBound::State& root = w.states[0];
     state.y = root.y;
     state.cuts = root.cuts;
@@ -487,6 +496,7 @@ void SdpEngine::resume(Subproblem& task)
         return;
     }
     w.states[task.depth] = std::move(task.state);
+    w.admmStates[task.depth] = std::move(task.admm);
     branch(w, task.depth);
 }
 
@@ -582,6 +592,10 @@ bool SdpEngine::branch(Worker& w, int depth)
     // ADMM as well where the every-node-free root was ADMM's, from that
     // root's iterate, whatever its size (SdpTuning).
     const bool warmAdmm = depth == 0 && warm_ && !freeRoot_.state.X.empty();
+    // Below an ADMM root ADMM goes on, each node from its parent's iterate
+    // (carryToChild); its state has no penalty where the parent's solver
+    // was another.
+    const bool admmNode = depth > 0 && admmTreeChosen() && w.admmStates[depth].penalty > 0;
     const bool admmRoot = warmAdmm ||
         (depth == 0 && !warm_ && admmRootChosen() && m >= admmRootFrom &&
             (m < admmDenseRootBelow || averageDegree(w) <= admmSparseDegree));
@@ -589,7 +603,7 @@ bool SdpEngine::branch(Worker& w, int depth)
         // The same schedule by ADMM, which reaches the quasi-Newton root's
         // bound in a fifth of the time; the nodes below start from its
         // multipliers.
-        Admm::State& state = w.admmState;
+        Admm::State& state = w.admmStates[0];
         // A root stopped from outside goes on from its iterate.
         const bool resume = resumeRoot_;
         resumeRoot_ = false;
@@ -624,14 +638,14 @@ bool SdpEngine::branch(Worker& w, int depth)
             value = boundAdmm();
         } else {
             value = w.admm->bound(m, state, -HUGE_VAL, roughEvaluations, control_);
-            if (roundAdmm(w, rootRoundings)) {
+            if (roundAdmm(w, state, rootRoundings, rootTabuMovesPerNode)) {
                 handOver();
                 return true;
             }
             value = std::min(value, boundAdmm());
         }
         value = tightenRoot(
-            value, prunes, [&]() { return roundAdmm(w, rootRoundings); }, boundAdmm);
+            value, prunes, [&]() { return roundAdmm(w, state, rootRoundings, rootTabuMovesPerNode); }, boundAdmm);
         rootStopped_ = everyNodeFree_ && control_->stopped();
         if (rootStopped_)
             stoppedRoot_ = state;
@@ -652,11 +666,29 @@ bool SdpEngine::branch(Worker& w, int depth)
     } else if (depth == 0) {
         value = boundRoot();
         value = tightenRoot(value, prunes, roundRoot, boundRoot);
+    } else if (admmNode) {
+        // Only whether the bound gets below the incumbent matters here, as
+        // at a flag decision's root.
+        Admm::State& state = w.admmStates[depth];
+        // A thread that took the node from another may not have met an
+        // ADMM root yet.
+        if (!w.admm)
+            w.admm = std::make_unique<Admm>(n_);
+        load(w, w.admm->weights(), w.admm->stride());
+        value = w.admm->bound(m, state, goal(), admmNodeEvaluations, control_, true, true);
+        // Its multipliers, for the children (carryToChild remaps them).
+        SemidefiniteBound::State& node = w.states[depth];
+        node.y = state.y;
+        node.cuts = state.cuts;
+        node.z = state.z;
+        if (!prunes(value) && roundAdmm(w, state, nodeRoundings, nodeTabuMovesPerNode))
+            return true;
     } else {
         value = w.bound.bound(m, w.states[depth], goal(), w.nodeBudget, control_);
         if (!prunes(value) && round(w, nodeRoundings, nodeTabuMovesPerNode))
             return true;
     }
+    w.byAdmm[depth] = admmRoot || admmNode;
     if (depth == 0) {
         control_->rootBoundingOver();
         rootDecompositions_ = spent(w) - spentBefore;
@@ -678,7 +710,7 @@ bool SdpEngine::branch(Worker& w, int depth)
     // with the terminal nearest 0), its likelier side first. With the
     // hypermetric cuts that takes g05_60.4 from 47 nodes to 11 and g05_80.0
     // from 49 to 29; with triangles alone the surest node had done better.
-    const Branching b = chooseBranching(w, admmRoot ? w.admmState.X.data() : w.bound.primal());
+    const Branching b = chooseBranching(w, w.byAdmm[depth] ? w.admmStates[depth].X.data() : w.bound.primal());
     const int first = b.first;
     bool shared = false;
     if (tree_->wantsWork()) {
@@ -709,7 +741,8 @@ SdpEngine::Branching SdpEngine::chooseBranching(const Worker& w, const double* X
     return {k, w.free[k - 1], X[k] >= 0 ? 0 : 1};
 }
 
-void SdpEngine::carryToChild(Worker& w, int depth, const Branching& b, int s, SemidefiniteBound::State& to)
+void SdpEngine::carryToChild(
+    Worker& w, int depth, const Branching& b, int s, SemidefiniteBound::State& to, Admm::State& admmTo)
 {
     // The child's problem is this one with node k merged into the terminal,
     // the nodes after k moving up one.
@@ -719,6 +752,25 @@ void SdpEngine::carryToChild(Worker& w, int depth, const Branching& b, int s, Se
         w.mapSign[i] = i == k && s == 1 ? -1 : 1;
     }
     remap(w, w.states[depth], m, m - 1, to);
+    admmTo.penalty = 0;
+    if (!w.byAdmm[depth])
+        return;
+    // ADMM's iterate without node k: the terminal's row stands for both.
+    const Admm::State& from = w.admmStates[depth];
+    admmTo.y = to.y;
+    admmTo.cuts = to.cuts;
+    admmTo.z = to.z;
+    admmTo.penalty = from.penalty;
+    admmTo.X.resize(static_cast<std::size_t>(m - 1) * (m - 1));
+    for (int i = 0; i < m; i++) {
+        if (i == k)
+            continue;
+        const double* row = &from.X[static_cast<std::size_t>(i) * m];
+        double* out = &admmTo.X[static_cast<std::size_t>(w.mapTo[i]) * (m - 1)];
+        for (int j = 0; j < m; j++)
+            if (j != k)
+                out[w.mapTo[j]] = row[j];
+    }
 }
 
 void SdpEngine::shareChild(Worker& w, int depth, const Branching& b, int s, double parentBound)
@@ -728,14 +780,14 @@ void SdpEngine::shareChild(Worker& w, int depth, const Branching& b, int s, doub
     task->fixed[b.group] = static_cast<signed char>(s);
     task->depth = depth + 1;
     task->parentBound = parentBound;
-    carryToChild(w, depth, b, s, task->state);
+    carryToChild(w, depth, b, s, task->state, task->admm);
     tree_->spawn([this, task = std::move(task)] { resume(*task); });
 }
 
 bool SdpEngine::runChild(Worker& w, int depth, const Branching& b, int s)
 {
     w.fixed[b.group] = s;
-    carryToChild(w, depth, b, s, w.states[depth + 1]);
+    carryToChild(w, depth, b, s, w.states[depth + 1], w.admmStates[depth + 1]);
     bool stop = branch(w, depth + 1);
     w.fixed[b.group] = -1;
     return stop;

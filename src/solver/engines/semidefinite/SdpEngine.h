@@ -32,7 +32,8 @@
 // fixed node merges into the terminal. What remains is a weighted cut
 // problem (weights of either sign) on the terminal and the free nodes,
 // plus a constant: exactly what the relaxation bounds. A child starts its
-// bound from its parent's multipliers, remapped to its nodes.
+// bound from its parent's multipliers, remapped to its nodes; below an
+// ADMM root it goes on by ADMM from its parent's iterate.
 //
 // Each search node also rounds the relaxation's matrix along random
 // hyperplanes and improves the result by single flips, for good cuts early.
@@ -87,6 +88,7 @@ private:
     struct Subproblem {
         std::vector<signed char> fixed;  // by reduced node: side, -1 while free
         SemidefiniteBound::State state;  // the parent's, remapped
+        Admm::State admm;                // the parent's ADMM iterate, remapped; penalty 0 for none
         int depth;                       // fixed nodes, the terminal's aside
         double parentBound;              // the parent's bound, its constant included
     };
@@ -112,8 +114,10 @@ private:
     static Branching chooseBranching(const Worker& w, const double* X);
     // The multipliers of the problem at depth carried into to, for its
     // child with b's node fixed at side s (w.mapTo and w.mapSign are left
-    // as the child's map).
-    static void carryToChild(Worker& w, int depth, const Branching& b, int s, SemidefiniteBound::State& to);
+    // as the child's map), and where ADMM bounded that problem its iterate
+    // into admmTo (else admmTo's penalty is 0).
+    static void carryToChild(
+        Worker& w, int depth, const Branching& b, int s, SemidefiniteBound::State& to, Admm::State& admmTo);
     // Hands the child at side s to another thread, with the parent's bound
     // (constant included) to check before it starts.
     void shareChild(Worker& w, int depth, const Branching& b, int s, double parentBound);
@@ -138,7 +142,7 @@ private:
     bool round(Worker& w, int tries, int walkPerNode);
     // The same from ADMM's matrix at the root, and from any factor X =
     // sum values[k] q_k q_k^T of rank vectors q_k (w.size entries each).
-    bool roundAdmm(Worker& w, int tries);
+    bool roundAdmm(Worker& w, const Admm::State& state, int tries, int walkPerNode);
     bool round(Worker& w, int tries, int walkPerNode, const double* values, const double* vectors, int rank);
     // x (by problem node, 0 or 1, x[0] the terminal's side) as a cut;
     // offers it to the incumbent. Returns true when the search may stop.

@@ -24,6 +24,13 @@ constexpr int rootEvaluations = 1500;
 constexpr int rootMaxEvaluations = 10000;
 // A drop of 0.5 instead saved g05_100.4 1471 of 13,485 evaluations and
 // cost g05_100.2 1487 more of 35,939 (g05_80.0 7059 against 7251).
+// With ADMM below the ADMM root (admmNodeEvaluations), that root's drop at
+// 0.5, 1 and never enough (one round more) took the g05_80.* ten 59.6, 63.8
+// and 59.9 s against 63.4 s at 0.2, the g05_60.* ten 5.61, 5.66 and 5.56 s
+// against 5.67 s (whole runs, one thread, three at a time, one run each):
+// no change beyond the noise. No round at all after the first budget took
+// g05_80.0, .3, .5 and .9 31.3 s against 42.3 s, and the g05_60.* ten
+// 5.16 s against 4.70 s, whose roots then branch rather than close.
 constexpr double rootUsefulDrop = 0.2;
 // A cold root of this many nodes or more is bounded by ADMM (Admm) in the
 // same schedule, and the search below continues from its multipliers with
@@ -62,6 +69,15 @@ constexpr double rootUsefulDrop = 0.2;
 // quasi-Newton pass after ADMM, to move its exact dual point towards the
 // smoothed dual's minimiser, still took over 500 s), while sparse6_150
 // gained (99 s against 20 s).
+//
+// Tried for the decisions' roots and not kept (one thread, the g05_60.*
+// ten side by side, flag phases summed): starting X from the ADMM iterate
+// of the saved root the decision inherits from, rather than the free
+// root's, 2.37 s at the free root's penalty and 5.26 s at the saved one's,
+// against 2.50 s (two runs each); going on at the size's root, once it
+// prunes, for 100, 300 or 1000 more evaluations towards a sharper dual
+// point for DualFixing and the decisions, 1.17, 0.98 and 1.08 s against
+// 1.40 s, for 0.4, 2.9 and 8.4 s more in the size phases (one run each).
 constexpr int admmRootFrom = 40;
 constexpr int admmDenseRootBelow = 100;
 constexpr double admmSparseDegree = 10;
@@ -74,6 +90,19 @@ constexpr double admmSparseDegree = 10;
 // and the trees grew (g05_100.0 117 nodes, 157 s without, 319 nodes,
 // 212 s with), so every node spends its budget.
 constexpr int nodeEvaluations = 1200;
+// Below an ADMM root, ADMM bounds the nodes too, each from its parent's
+// iterate with the branched node's row and column dropped, and as at a
+// flag decision's root only whether the bound gets below the incumbent
+// matters (the aim raise, admmAimRaise): the node solver, which starts
+// from the multipliers alone, lowered the bound of g05_80.3's first flag
+// decision from 926.5 at its root by about 0.6 a level (60 nodes, 53,000
+// evaluations, 41 s); ADMM by 1.3 to 1.5 (15 nodes at this budget of
+// 1200). Whole runs, one thread, three at a time: g05_80.3 82 s (39 s
+// size, 43 s flags) before, 33 s after at 1200, 51 s without the aim
+// raise; 25.6, 27.3, 31.2 and 52.3 s at 300, 600, 900 and 2500, and
+// g05_80.0, .1, .3, .5 and .9 together 45.9, 47.8 and 53.4 s at 300, 600
+// and 900.
+constexpr int admmNodeEvaluations = 600;
 // The same for the bundle method, in interior-point iterations: g05_60.4,
 // g05_60.9 and g05_80.2's size phases took 18,010 of them in all at 250,
 // 18,792 at 500, 21,799 at 800, 22,263 at 1200 and 25,550 at 2500; 250
@@ -183,6 +212,9 @@ constexpr double admmLeastPenalty = 1e-4;
 constexpr double admmMostPenalty = 1e4;
 // Passes of coordinate descent over the inequalities' multipliers per
 // iteration.
+// One, two and five took the g05_60.* ten's flag phases 2.01, 2.02 and
+// 2.55 s against 2.21 s (one thread, two runs each), their size phases
+// 8.21, 8.36 and 8.53 s against 8.69 s: no change beyond the noise.
 constexpr int admmSweeps = 3;
 // Iterations between separations of violated inequalities, and between
 // exact bounds (one more decomposition each) while none is due otherwise.
@@ -190,6 +222,9 @@ constexpr int admmSeparateEvery = 50;
 constexpr int admmExactEvery = 25;
 // While the exact bound could end the call (e.y + r.z is below the aim),
 // it is taken every admmDecisiveEvery iterations instead.
+// Every 3 or 2 iterations, or every 5 and once more at the first or the
+// second, the g05_60.* ten's flag phases took 2.15, 2.08, 2.15 and 1.91 s
+// against 2.06 s (one thread, two runs each): within the noise.
 constexpr int admmDecisiveEvery = 5;
 // A flag decision's root only has to show that no cut of the size meets
 // its constraints. Its dual objective e.y + r.z gets below that aim long
