@@ -89,6 +89,14 @@ const double rootGiveUpGap = 0.1;
 // over (40 nodes of degree 11: 2.5 above the cut after the look, 0.05 s to
 // search where the colouring search takes 0.01 s).
 const int largeGraph = 100;
+// Below this many nodes the semidefinite search beside the colouring
+// search's head start runs on a single thread: its search is a root and a
+// few tens of nodes, which the tasks of a shared search only slow (gnp30,
+// size and flags, medians of 9: 3 threads 0.036 -> 0.031 s, 15 threads
+// 0.037 -> 0.031 s, where one thread takes 0.031 s; gnp40, 40 nodes, 3
+// threads 0.082 -> 0.070 s, but m40_d20 and m40_d30 0.078 -> 0.084 s and
+// 0.092 -> 0.100 s).
+const int smallGraph = 40;
 // On one thread the semidefinite search takes a look of its own this far
 // into the colouring search's head start, for this long: its root, on the
 // reduced problem, settles graphs the colouring search takes far longer
@@ -280,6 +288,13 @@ Solver::~Solver()
 {
     // A block's incumbents go with it; the status line lives on.
     progress_.watch(nullptr);
+}
+
+tbb::task_arena& Solver::lone()
+{
+    if (!lone_)
+        lone_ = std::make_unique<tbb::task_arena>(1);
+    return *lone_;
 }
 
 Engine& Solver::combinatorial()
@@ -568,6 +583,7 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
     // thread, and so does the flag phase after it.
     Incumbent beside(graph_.n);
     beside.reset(-1);
+    tbb::task_arena& besideArena = graph_.n < smallGraph ? lone() : arenas_.beside();
     SearchControl control(&progress_);
     Interrupt::Guard outside(options_.interrupt, control);
     limit(control);
@@ -601,7 +617,7 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
         if (start && value >= 0)
             beside.offer(value, side.data());
         if (start)
-            proved = arenas_.beside().execute([&] { return sdp.search(query, beside, control); }) == Outcome::Proved;
+            proved = besideArena.execute([&] { return sdp.search(query, beside, control); }) == Outcome::Proved;
         // The proof answers at once: where the colouring search's decisions
         // are the cheaper ones, it wins the flag phase's first race
         // (FlagChoice).
@@ -1118,8 +1134,7 @@ const Engine* Solver::decide(Engine& engine, const ParityGroups& choices, int be
 
 bool Solver::race(Engine& engine, Engine& rival, const Query& query, int best)
 {
-    if (!racer_)
-        racer_ = std::make_unique<tbb::task_arena>(1);
+    tbb::task_arena& slot = lone();
     Incumbent found(graph_.n);
     found.reset(best - 1);
     Interrupt rivalDone, engineDone;
@@ -1129,7 +1144,7 @@ bool Solver::race(Engine& engine, Engine& rival, const Query& query, int best)
         Interrupt::Guard lost(&engineDone, control);
         Interrupt::Guard outside(options_.interrupt, control);
         limit(control);
-        won = racer_->execute([&] { return rival.search(query, found, control); }) == Outcome::Proved;
+        won = slot.execute([&] { return rival.search(query, found, control); }) == Outcome::Proved;
         if (won)
             rivalDone.stop();
     });

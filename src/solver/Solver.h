@@ -163,6 +163,8 @@ private:
     bool headStartProves(const Query& query, Engine*& settled);
     // Asks the size question of every node free; leaves the answer in best_.
     Engine& solveSize();
+    // lone_, made at the first call; from the calling thread only.
+    tbb::task_arena& lone();
     Engine& combinatorial();
     Engine& semidefinite();
     Engine& cycle();
@@ -239,7 +241,10 @@ private:
     bool sizeOnly_ = false;              // a block of a run for sides: its size and one largest cut
     int decisions_ = 0;                  // decisions an engine searched
     int speculated_ = 0;                 // flag decisions settled ahead of their turn
-    std::unique_ptr<tbb::task_arena> racer_;  // race(): the rival's, a single slot; made at the first race
+    // A single slot for a search beside the calling thread's: race()'s
+    // rival, a small graph's semidefinite search beside the head start;
+    // made at its first use (lone()).
+    std::unique_ptr<tbb::task_arena> lone_;
     NearbyCut nearby_;                   // nearby(): the local search
     std::vector<int> nearbyCut_;         // nearby(): the cut it found
     // Declared last, as it reads the incumbents: the status line, made by
