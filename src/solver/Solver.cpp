@@ -627,6 +627,9 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
         ended = true;
         changed.notify_all();
     });
+    // Beside this thread's search, not behind it: gnp30's root waited 0.5
+    // to 5 ms to start (15 threads).
+    offCallersCpu(root);
     const bool alone = runIn(arenas_.one(), combinatorial(), query, best_, time, &proof) == Outcome::Proved;
     headStartForecast_ = lastForecast_;
     {
@@ -1148,6 +1151,7 @@ bool Solver::race(Engine& engine, Engine& rival, const Query& query, int best)
         if (won)
             rivalDone.stop();
     });
+    offCallersCpu(racer);
     // On the calling thread alone: the racer and the decisions ahead of
     // their turn have the others.
     const bool proved =
