@@ -154,7 +154,8 @@ private:
     // after semidefiniteLookAfter of it (at once, before it, on a dense
     // core in a sparse shell, whatever the threads); with more threads the
     // semidefinite search runs beside it on the
-    // other threads, on a cut of its own, from the start (after up to
+    // other threads (on one below smallGraph nodes), on a cut of its own,
+    // from the start (after up to
     // closeLook where the first look forecast an end within closeForecast), and its
     // root goes on up to rootWait past the head start while it is not
     // done, the cycle search on the calling thread meanwhile. Returns
