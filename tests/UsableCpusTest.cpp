@@ -7,7 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <pthread.h>
+
 #include <functional>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -40,7 +44,8 @@ int inChild(const std::function<int()>& body)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Leaves the process on the first CPU it may use.
+// Leaves the calling thread (and the threads it starts) on the first CPU
+// it may use; in a child process with no other thread, the process.
 bool pinToOneCpu()
 {
     cpu_set_t set;
@@ -86,6 +91,41 @@ TEST(UsableCpus, RequestsAboveTheCpusAreCapped)
         return configuredThreads() == 1 ? 0 : 1;
     }),
         0);
+}
+
+// A thread started beside the calling one loses the caller's CPU alone,
+// and keeps its one CPU where the mask holds no other. The caller is a
+// thread of its own, whose mask (pinned or not) stays its own.
+TEST(UsableCpus, AThreadStartedBesideLeavesTheCallersCpu)
+{
+    for (bool pinned : {false, true}) {
+        int result = -1;
+        std::thread caller([&] {
+            if (pinned && !pinToOneCpu()) {
+                result = 100;
+                return;
+            }
+            cpu_set_t own;
+            if (sched_getaffinity(0, sizeof own, &own) != 0) {
+                result = 101;
+                return;
+            }
+            std::promise<void> release;
+            std::shared_future<void> released = release.get_future().share();
+            std::thread beside([released] { released.wait(); });
+            offCallersCpu(beside);
+            cpu_set_t its;
+            const bool read = pthread_getaffinity_np(beside.native_handle(), sizeof its, &its) == 0;
+            release.set_value();
+            beside.join();
+            cpu_set_t both;
+            CPU_AND(&both, &its, &own);
+            const int cpus = CPU_COUNT(&own);
+            result = !read ? 102 : CPU_EQUAL(&both, &its) && CPU_COUNT(&its) == (cpus > 1 ? cpus - 1 : 1) ? 0 : 1;
+        });
+        caller.join();
+        EXPECT_EQ(result, 0) << (pinned ? "one CPU" : "every CPU");
+    }
 }
 
 }  // namespace

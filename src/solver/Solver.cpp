@@ -89,6 +89,14 @@ const double rootGiveUpGap = 0.1;
 // over (40 nodes of degree 11: 2.5 above the cut after the look, 0.05 s to
 // search where the colouring search takes 0.01 s).
 const int largeGraph = 100;
+// Below this many nodes the semidefinite search beside the colouring
+// search's head start runs on a single thread: its search is a root and a
+// few tens of nodes, which the tasks of a shared search only slow (gnp30,
+// size and flags, medians of 9: 3 threads 0.036 -> 0.031 s, 15 threads
+// 0.037 -> 0.031 s, where one thread takes 0.031 s; gnp40, 40 nodes, 3
+// threads 0.082 -> 0.070 s, but m40_d20 and m40_d30 0.078 -> 0.084 s and
+// 0.092 -> 0.100 s).
+const int smallGraph = 40;
 // On one thread the semidefinite search takes a look of its own this far
 // into the colouring search's head start, for this long: its root, on the
 // reduced problem, settles graphs the colouring search takes far longer
@@ -280,6 +288,13 @@ Solver::~Solver()
 {
     // A block's incumbents go with it; the status line lives on.
     progress_.watch(nullptr);
+}
+
+tbb::task_arena& Solver::lone()
+{
+    if (!lone_)
+        lone_ = std::make_unique<tbb::task_arena>(1);
+    return *lone_;
 }
 
 Engine& Solver::combinatorial()
@@ -568,6 +583,7 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
     // thread, and so does the flag phase after it.
     Incumbent beside(graph_.n);
     beside.reset(-1);
+    tbb::task_arena& besideArena = graph_.n < smallGraph ? lone() : arenas_.beside();
     SearchControl control(&progress_);
     Interrupt::Guard outside(options_.interrupt, control);
     limit(control);
@@ -601,7 +617,7 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
         if (start && value >= 0)
             beside.offer(value, side.data());
         if (start)
-            proved = arenas_.beside().execute([&] { return sdp.search(query, beside, control); }) == Outcome::Proved;
+            proved = besideArena.execute([&] { return sdp.search(query, beside, control); }) == Outcome::Proved;
         // The proof answers at once: where the colouring search's decisions
         // are the cheaper ones, it wins the flag phase's first race
         // (FlagChoice).
@@ -611,6 +627,9 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
         ended = true;
         changed.notify_all();
     });
+    // Beside this thread's search, not behind it: gnp30's root waited 0.5
+    // to 5 ms to start (15 threads).
+    offCallersCpu(root);
     const bool alone = runIn(arenas_.one(), combinatorial(), query, best_, time, &proof) == Outcome::Proved;
     headStartForecast_ = lastForecast_;
     {
@@ -906,7 +925,10 @@ SolverResult Solver::solveBlock()
         // The semidefinite root's dual point shows as much, less often, at
         // the price of an eigenvalue decomposition of the groups' matrix:
         // each question it settles is one its engine need not search.
-        const bool dualFixing = &engine == semidefinite_.get() && cluster::single();
+        Engine* asked = &engine;  // the engine that answers the decisions
+        const auto dualFixing = [&] {
+            return (&engine == semidefinite_.get() || asked == semidefinite_.get()) && cluster::single();
+        };
         auto implied = [&](const std::vector<signed char>& fixed, int from) {
             for (int f = from; f < static_cast<int>(fixed.size()); f++) {
                 const int a = graph_.edges[f].u, b = graph_.edges[f].v;
@@ -918,21 +940,16 @@ SolverResult Solver::solveBlock()
             implied(cycle_->fixedEdges(best), 0);
         FreeFlip moves(graph_);
         // The next decisions, on the threads this one leaves idle.
-        Engine* asked = &engine;  // the engine that answers the decisions
         auto ahead = std::make_unique<FlagSpeculation>(graph_, engine, best, arenas_.idle(), speculation(engine));
-        // On small graphs whose size the semidefinite search proved while
-        // the colouring search beside it forecast its own end within
-        // closeForecast, the colouring search races it on the first
-        // decisions, on a thread that the decisions ahead of their turn
-        // leave it, and the winner takes the rest (FlagChoice). Where the
-        // colouring search forecast more it lost the races (m40_d20 and
-        // gnp40 forecast 5 to 6 ms, m40_d30 0.05 s, gnp48 0.4 s, the
-        // library's 60-node graphs 0.8 to 1.6 s; racing those slowed their
-        // flag phases by up to a half). Not on one thread, nor on a
+        // The engine that races the size engine on the first decisions, on a
+        // thread that the decisions ahead of their turn leave it, the winner
+        // taking the rest (FlagChoice), or null. Not on one thread, nor on a
         // cluster, where the ranks go through the same questions in step.
+        Engine* rival = nullptr;
+        if (options_.engine == EngineChoice::Race && threads_ > 1 && cluster::single())
+            rival = flagRival(engine);
         std::unique_ptr<FlagChoice> choice;
-        if (options_.engine == EngineChoice::Race && &engine == semidefinite_.get() && n < largeGraph &&
-            threads_ > 1 && headStartForecast_ <= closeForecast && cluster::single()) {
+        if (rival) {
             choice = std::make_unique<FlagChoice>();
             ahead->holdLane(true);
         }
@@ -948,7 +965,7 @@ SolverResult Solver::solveBlock()
             // largest cut meeting the choices, which may keep this edge.
             if (side[u] == side[v])
                 moves.separate(group, choices.number(group, parity), side, u, v);
-            if (side[u] == side[v] && dualFixing) {
+            if (side[u] == side[v] && dualFixing()) {
                 const int groups = choices.number(group, parity);
                 implied(semidefinite_->fixedEdges(Query {group.data(), parity.data(), groups, best}, best), e);
                 if (choices.together(u, v))
@@ -958,16 +975,18 @@ SolverResult Solver::solveBlock()
             if (side[u] != side[v])
                 continue;
             const bool settled = ahead->settle(e, choices, linked, side, decision_, shown);
+            // The engine whose search answered: a race's loser was stopped.
+            const Engine* answered = asked;
             if (!settled)
-                decide(*asked, choices, best, group, parity, side, choice.get());
+                answered = decide(*asked, choices, best, group, parity, side, choice.get(), rival);
             if (stopped_)
                 break;
             if (choice && choice->verdict() != FlagChoice::Verdict::Racing) {
                 // The decisions ahead of their turn go to the winner's twins.
-                if (choice->verdict() == FlagChoice::Verdict::Colouring) {
+                if (choice->verdict() == FlagChoice::Verdict::Rival) {
                     speculated_ += ahead->reused();
                     ahead.reset();
-                    asked = &combinatorial();
+                    asked = rival;
                     ahead = std::make_unique<FlagSpeculation>(
                         graph_, *asked, best, arenas_.idle(), speculation(*asked));
                 }
@@ -976,7 +995,7 @@ SolverResult Solver::solveBlock()
             }
             if (decision_.found()) {
                 side = decision_.side();
-                if (fixing && &engine == cycle_.get())
+                if (fixing && answered == cycle_.get())
                     implied(settled ? shown : cycle_->lastFixedEdges(best), e + 1);
                 continue;
             }
@@ -996,6 +1015,27 @@ SolverResult Solver::solveBlock()
     result.optimal = !stopped_;
     addCounters(result);
     return result;
+}
+
+Engine* Solver::flagRival(Engine& engine)
+{
+    // On small graphs whose size the semidefinite search proved while the
+    // colouring search beside it forecast its own end within
+    // closeForecast, the colouring search. Where the colouring search
+    // forecast more it lost the races (m40_d20 and gnp40 forecast 5 to
+    // 6 ms, m40_d30 0.05 s, gnp48 0.4 s, the library's 60-node graphs 0.8
+    // to 1.6 s; racing those slowed their flag phases by up to a half).
+    if (&engine == semidefinite_.get() && graph_.n < largeGraph && headStartForecast_ <= closeForecast)
+        return &combinatorial();
+    // Where the cycle search proved the size and the semidefinite search's
+    // root bounded it more tightly, the semidefinite search: its searches
+    // start from that root (sparse6_150, 3 threads: 336.4 against 337.8,
+    // the cut 334; one decision of the cycle search took 1.4 s). Where its
+    // root is the looser one its decisions cost more (reg3_300: 422.4
+    // against 411.6, the cut 410).
+    if (&engine == cycle_.get() && semidefinite_ && semidefinite_->rootBound() < cycle_->rootBound())
+        return semidefinite_.get();
+    return nullptr;
 }
 
 FlagSpeculation::Settings Solver::speculation(Engine& engine) const
@@ -1073,56 +1113,56 @@ bool Solver::nearby(const Query& query, const std::vector<int>& side, int best)
     return true;
 }
 
-void Solver::decide(Engine& engine, const ParityGroups& choices, int best, std::vector<int>& group,
-    std::vector<int>& parity, const std::vector<int>& side, FlagChoice* choice)
+const Engine* Solver::decide(Engine& engine, const ParityGroups& choices, int best, std::vector<int>& group,
+    std::vector<int>& parity, const std::vector<int>& side, FlagChoice* choice, Engine* rival)
 {
     const int groups = choices.number(group, parity);
     const Query query {group.data(), parity.data(), groups, best};
     decision_.reset(best - 1);
     if (&engine == semidefinite_.get() && nearby(query, side, best))
-        return;
+        return nullptr;
     decisions_++;
     if (choice && choice->verdict() == FlagChoice::Verdict::Racing) {
         const Clock::time_point start = Clock::now();
-        const bool won = race(engine, query, best);
+        const bool won = race(engine, *rival, query, best);
         choice->record(won, std::chrono::duration<double>(Clock::now() - start).count());
-        return;
+        return won ? rival : &engine;
     }
     if (!cluster::onLeader(decision_, [&] { return runAlone(engine, query, decision_, cluster::firstLook()); }))
         cluster::solve(graph_, query, decision_, [&](const Query& part, Incumbent& found, Interrupt& interrupt) {
             return runAlone(engine, part, found, std::chrono::milliseconds(0), &interrupt) ? 0 : -1;
         });
+    return &engine;
 }
 
-bool Solver::race(Engine& engine, const Query& query, int best)
+bool Solver::race(Engine& engine, Engine& rival, const Query& query, int best)
 {
-    if (!racer_)
-        racer_ = std::make_unique<tbb::task_arena>(1);
+    tbb::task_arena& slot = lone();
     Incumbent found(graph_.n);
     found.reset(best - 1);
-    Interrupt colouringDone, engineDone;
+    Interrupt rivalDone, engineDone;
     bool won = false;  // written by the racer, read once it has ended
-    Engine& colouring = combinatorial();
     std::thread racer([&] {
         SearchControl control;
         Interrupt::Guard lost(&engineDone, control);
         Interrupt::Guard outside(options_.interrupt, control);
         limit(control);
-        won = racer_->execute([&] { return colouring.search(query, found, control); }) == Outcome::Proved;
+        won = slot.execute([&] { return rival.search(query, found, control); }) == Outcome::Proved;
         if (won)
-            colouringDone.stop();
+            rivalDone.stop();
     });
+    offCallersCpu(racer);
     // On the calling thread alone: the racer and the decisions ahead of
     // their turn have the others.
     const bool proved =
-        runIn(arenas_.one(), engine, query, decision_, std::chrono::milliseconds(0), &colouringDone) == Outcome::Proved;
+        runIn(arenas_.one(), engine, query, decision_, std::chrono::milliseconds(0), &rivalDone) == Outcome::Proved;
     if (proved)
         engineDone.stop();
     racer.join();
     if (proved || !won)
         return false;
-    // The colouring search answered: the other search, stopped, proved
-    // nothing and leaves decision_ as it was.
+    // The rival answered: the other search, stopped, proved nothing and
+    // leaves decision_ as it was.
     stopped_ = false;
     if (found.found())
         decision_.offer(found.value(), found.side().data());

@@ -116,15 +116,20 @@ private:
     // One decision of the flag phase or the side line: whether some cut of
     // value best meets choices. Leaves the answer in decision_ (found, with
     // such a cut) unless the run stopped first; group and parity are
-    // scratch. With a choice, the decision is raced (race()) while choice
-    // says so, and choice is told how the race went.
-    void decide(Engine& engine, const ParityGroups& choices, int best, std::vector<int>& group,
-        std::vector<int>& parity, const std::vector<int>& side, FlagChoice* choice = nullptr);
-    // One decision, query, raced by the colouring search on a thread of its
-    // own against engine on the calling thread alone: the first answer, in
-    // decision_, stops the other search. Returns whether the colouring
-    // search answered first.
-    bool race(Engine& engine, const Query& query, int best);
+    // scratch. With a choice, the decision is raced against rival (race())
+    // while choice says so, and choice is told how the race went. Returns
+    // the engine whose search answered, null where none searched.
+    const Engine* decide(Engine& engine, const ParityGroups& choices, int best, std::vector<int>& group,
+        std::vector<int>& parity, const std::vector<int>& side, FlagChoice* choice = nullptr,
+        Engine* rival = nullptr);
+    // One decision, query, raced by rival on a thread of its own against
+    // engine on the calling thread alone: the first answer, in decision_,
+    // stops the other search. Returns whether rival answered first.
+    bool race(Engine& engine, Engine& rival, const Query& query, int best);
+    // The engine that races engine, the size's, on the flag phase's first
+    // decisions where its decisions may be the cheaper ones (FlagChoice);
+    // null where none does.
+    Engine* flagRival(Engine& engine);
     // Whether a cut of value best meeting query lies within reach of side,
     // a largest cut that meets every group of query but the last one
     // joined: the local search from it. Leaves such a cut in decision_.
@@ -149,7 +154,8 @@ private:
     // after semidefiniteLookAfter of it (at once, before it, on a dense
     // core in a sparse shell, whatever the threads); with more threads the
     // semidefinite search runs beside it on the
-    // other threads, on a cut of its own, from the start (after up to
+    // other threads (on one below smallGraph nodes), on a cut of its own,
+    // from the start (after up to
     // closeLook where the first look forecast an end within closeForecast), and its
     // root goes on up to rootWait past the head start while it is not
     // done, the cycle search on the calling thread meanwhile. Returns
@@ -158,6 +164,8 @@ private:
     bool headStartProves(const Query& query, Engine*& settled);
     // Asks the size question of every node free; leaves the answer in best_.
     Engine& solveSize();
+    // lone_, made at the first call; from the calling thread only.
+    tbb::task_arena& lone();
     Engine& combinatorial();
     Engine& semidefinite();
     Engine& cycle();
@@ -234,7 +242,10 @@ private:
     bool sizeOnly_ = false;              // a block of a run for sides: its size and one largest cut
     int decisions_ = 0;                  // decisions an engine searched
     int speculated_ = 0;                 // flag decisions settled ahead of their turn
-    std::unique_ptr<tbb::task_arena> racer_;  // race(): the colouring search's, a single slot; made at the first race
+    // A single slot for a search beside the calling thread's: race()'s
+    // rival, a small graph's semidefinite search beside the head start;
+    // made at its first use (lone()).
+    std::unique_ptr<tbb::task_arena> lone_;
     NearbyCut nearby_;                   // nearby(): the local search
     std::vector<int> nearbyCut_;         // nearby(): the cut it found
     // Declared last, as it reads the incumbents: the status line, made by

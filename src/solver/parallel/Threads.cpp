@@ -2,6 +2,7 @@
 
 #include "core/Environment.h"
 
+#include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -29,25 +30,36 @@ long long numberIn(const std::string& path)
     return text >> value ? value : 0;
 }
 
-// The CPUs of the affinity mask; 0 when the system does not say.
-int affinityCpus()
+// Calls use(set, bytes) with the calling thread's affinity mask and
+// returns true, or returns false when the system does not say.
+template <typename Use>
+bool withAffinity(Use use)
 {
     // Masks grow until the kernel's fits, for machines beyond CPU_SETSIZE.
     for (int size = 1024; size <= (1 << 20); size *= 2) {
         cpu_set_t* set = CPU_ALLOC(size);
         if (!set)
-            return 0;
+            return false;
         const std::size_t bytes = CPU_ALLOC_SIZE(size);
         CPU_ZERO_S(bytes, set);
         const bool read = sched_getaffinity(0, bytes, set) == 0;
-        const int count = read ? CPU_COUNT_S(bytes, set) : 0;
+        if (read)
+            use(set, bytes);
         CPU_FREE(set);
         if (read)
-            return count;
+            return true;
         if (errno != EINVAL)
-            return 0;
+            return false;
     }
-    return 0;
+    return false;
+}
+
+// The CPUs of the affinity mask; 0 when the system does not say.
+int affinityCpus()
+{
+    int count = 0;
+    withAffinity([&](const cpu_set_t* set, std::size_t bytes) { count = CPU_COUNT_S(bytes, set); });
+    return count;
 }
 
 // Lowers best (0: no quota yet) to a quota of cpus (0: none).
@@ -141,4 +153,17 @@ int configuredThreads()
     const int usable = usableCpus();
     const int asked = environment::number("MAXBIP_THREADS", 0, 1);
     return asked > 0 ? std::min(asked, usable) : usable;
+}
+
+void offCallersCpu(std::thread& thread)
+{
+    const int cpu = sched_getcpu();
+    if (cpu < 0)
+        return;
+    withAffinity([&](cpu_set_t* set, std::size_t bytes) {
+        if (CPU_ISSET_S(static_cast<std::size_t>(cpu), bytes, set) && CPU_COUNT_S(bytes, set) > 1) {
+            CPU_CLR_S(static_cast<std::size_t>(cpu), bytes, set);
+            pthread_setaffinity_np(thread.native_handle(), bytes, set);
+        }
+    });
 }
