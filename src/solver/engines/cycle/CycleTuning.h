@@ -117,7 +117,12 @@ inline int cutsPerRound(int nodes)
 // its solves. Below the root, where the separator rarely fills a round,
 // 3 took pa2_500's tree from 7.6 s to 9.0 s at fewer pivots, its rows
 // denser; at the flag phase's roots it slowed sw4_500's flags (4.7 s
-// against 3.7 s) and the small rows'.
+// against 3.7 s) and the small rows'. With the walks met on the way alone,
+// 2 below the root cut the solves (pa2_500 656 to 589, reg3_500 463 to
+// 400, sparse6_150 493 to 395, reg3_300 132 to 126) but left the times
+// of maxbip-bench phases level within noise (pa2_500's size 12.6 s and
+// 11.1 s against 12.6 s and 12.5 s, sw4_500's 2.1 to 4.1 s against 2.5
+// to 4.8 s).
 constexpr int rootCyclesPerSource = 3;
 
 // --- Choosing the branching variable (CycleEngine::branch) ---
