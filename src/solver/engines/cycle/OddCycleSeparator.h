@@ -60,7 +60,8 @@ private:
     // cheapest walk to its second cheaper than 1 - minViolation; true when
     // there is one, its halves then left in previous_ and reachedBy_ and
     // its middle link in meetAt_, meetLink_ and meetNext_. With every, each
-    // walk under the cutoff that the search closes is kept in meets_.
+    // walk under the cutoff that the search closes on its way to the
+    // cheapest, which alone ends it, is kept in meets_.
     bool cheapestOddWalk(const double* x, int source, double minViolation, bool every);
     // Lays out in steps_ the walk that cheapestOddWalk() found from source,
     // through the trees between its links.
@@ -133,7 +134,7 @@ private:
         int link;     // as meetLink_
         int next;     // as meetNext_
     };
-    std::vector<Meet> meets_;                 // cheapestOddWalk() with every: the walks under the cutoff
+    std::vector<Meet> meets_;                 // cheapestOddWalk() with every: the walks it met under the cutoff
     int meetAt_ = -1;                         // cheapestOddWalk(): the doubled tree before the middle link, -1 for none
     int meetLink_ = -1;                       // cheapestOddWalk(): the middle link, into links_
     int meetNext_ = -1;                       // cheapestOddWalk(): the doubled tree after it
