@@ -17,6 +17,8 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -536,17 +538,22 @@ double largestViolation(const SignedGraph& g, const std::vector<double>& x)
 }
 
 // The separator finds a violated inequality whenever the count above says
-// one exists, and every inequality it returns is violated at x and holds at
-// every cut. Points are random, fractional everywhere or on a few edges
-// only, so that both the forest of integral edges and the shortest paths
-// between its trees must do their part.
+// one exists, and every inequality it returns is violated at x, holds at
+// every cut and comes once. Points are random, fractional everywhere or on
+// a few edges only, so that both the forest of integral edges and the
+// shortest paths between its trees must do their part; with one cycle per
+// node's walks and with several, the later ones laid out from walks that
+// the search met on its way to the cheapest.
 TEST(OddCycleSeparation, IsExact)
 {
-    std::mt19937 rng(4242);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     const int rounds = sanitized ? 60 : 300;
     int violatedRounds = 0, quietRounds = 0;
-    for (int round = 0; round < rounds; round++) {
+    long long foundAlone = 0, foundSeveral = 0;
+    for (int round = 0; round < 2 * rounds; round++) {
+        const int perSource = round < rounds ? 1 : 3;
+        // The same graphs and points for both.
+        std::mt19937 rng(4242 + round % rounds);
         const int n = 4 + round % 7;
         const std::string text = sparseGraph(rng, n, 2.5 + (round % 3), 0.0);
         SignedGraph problem;
@@ -559,9 +566,15 @@ TEST(OddCycleSeparation, IsExact)
 
         OddCycleSeparator separator;
         std::vector<LinearCut> cuts;
-        separator.separate(problem, x.data(), 1000, 1e-6, cuts);
+        const int found = separator.separate(problem, x.data(), 1000, 1e-6, cuts, perSource);
+        EXPECT_EQ(found, static_cast<int>(cuts.size()));
+        (perSource == 1 ? foundAlone : foundSeveral) += found;
         const double expected = largestViolation(problem, x);
-        SCOPED_TRACE(testing::Message() << "round " << round << " largest violation " << expected << "\n" << text);
+        SCOPED_TRACE(testing::Message() << "round " << round << " cycles per source " << perSource
+                                        << " largest violation " << expected << "\n" << text);
+        std::set<std::pair<std::vector<int>, std::vector<int>>> distinct;
+        for (const LinearCut& cut : cuts)
+            EXPECT_TRUE(distinct.insert({cut.column, cut.coefficient}).second);
         if (expected > 1e-3) {
             EXPECT_FALSE(cuts.empty());
             violatedRounds++;
@@ -584,9 +597,11 @@ TEST(OddCycleSeparation, IsExact)
             }
         }
     }
-    // Both kinds of point were met.
+    // Both kinds of point were met, and the walks after the cheapest added
+    // cycles.
     EXPECT_GT(violatedRounds, 0);
     EXPECT_GT(quietRounds, 0);
+    EXPECT_GT(foundSeveral, foundAlone);
 }
 
 // Re-solves after rows are dropped and added and columns fixed (the LP's

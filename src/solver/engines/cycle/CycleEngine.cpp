@@ -562,8 +562,9 @@ CycleEngine::Bounded CycleEngine::bound(Worker& w, int depth, double& value, int
         if (prunes(value))
             return Bounded::Pruned;
         w.fresh.clear();
-        int found =
-            w.separator.separate(problem_, x, tuning::cutsPerRound(problem_.nodes), tuning::minViolation, w.fresh);
+        const int perSource = depth == 0 && everyNodeFree_ ? tuning::rootCyclesPerSource : 1;
+        int found = w.separator.separate(
+            problem_, x, tuning::cutsPerRound(problem_.nodes), tuning::minViolation, w.fresh, perSource);
         // Below the root only: its rounds end with these rows met, and at
         // the roots the flag phase settles without branching they only
         // added rounds (sw4_500, three threads: the flag phase 2.1 to 3.0 s
@@ -621,12 +622,35 @@ bool CycleEngine::branch(Worker& w, int depth)
     const long long moves = tuning::exploreMoves * static_cast<long long>(problem_.nodes);
     if (depth == 0 && offer(w, w.rounding.explore(problem_, moves, query_->stopAt)))
         return true;
+    if (depth == 0 && everyNodeFree_ && lookAcross(w, column, columnX, moves))
+        return true;
 
     if (!everyNodeFree_ && level < tuning::strongLevels && w.lp.status() == LpRelaxation::Status::Optimal)
         column = strongColumn(w, column, columnX);
     const std::size_t fixedBefore = w.fixed.size();
     fixByReducedCost(w, column);
     return children(w, depth, value, column, columnX, fixedBefore);
+}
+
+bool CycleEngine::lookAcross(Worker& w, int column, double columnX, long long moves)
+{
+    // The walks from the root's rounding stay in its valley, and the
+    // first child searches that same side of the column: where the optimum
+    // lies only on the other side, the first child's whole subtree is
+    // searched against a cut one short of it (reg3_500, one thread: the
+    // size's tree 226 nodes, the optimum found at its 221st, the second
+    // child; from the second child's point explored at once, 26 nodes).
+    const int other = columnX > tuning::midpoint ? 0 : 1;
+    std::unique_ptr<LpRelaxation::State> root = w.lp.save();
+    w.lp.bound(column, other, other);
+    bool stop = false;
+    if (w.lp.solve() == LpRelaxation::Status::Optimal) {
+        w.rounding.round(problem_, w.lp.x());
+        stop = offer(w, w.rounding.explore(problem_, moves, query_->stopAt));
+    }
+    w.solves++;
+    w.lp.restore(*root);
+    return stop;
 }
 
 void CycleEngine::reportRoot(double value)

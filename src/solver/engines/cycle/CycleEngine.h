@@ -126,6 +126,11 @@ private:
     // fixByReducedCost(), with fixedBefore of w.fixed the node's own; true
     // when the search may stop.
     bool children(Worker& w, int depth, double value, int column, double columnX, std::size_t fixedBefore);
+    // At the root of a search with every node free, before it branches on
+    // column (of value columnX): the other child's LP point, rounded and
+    // explored for moves moves, offered. Leaves w's LP as it was; true when
+    // the search may stop.
+    bool lookAcross(Worker& w, int column, double columnX, long long moves);
     // The root's report to the control and the status line, once it is
     // bounded.
     void reportRoot(double value);

@@ -119,6 +119,29 @@ inline int cutsPerRound(int nodes)
     return baseCutsPerRound + nodes / nodesPerExtraCut;
 }
 
+// Cycles kept per node's walks at the root of the search with every node
+// free: the cheapest violated walk through each node, and with it the
+// others under the cutoff that its shortest-path search meets on the way,
+// the cheapest first, that cut down to other cycles. That root's tail is
+// rounds of a few cycles each that gain tenths (pa2_500: 149 rounds,
+// 23600 pivots, 2.5 s; with 3, 41 rounds, 14900 pivots, 1.7 s, to the
+// same bound). Whole program under the cycle search (maxbip-bench cycle,
+// one thread), solves at 1 against 3: pa2_500 796 against 660, sw4_500
+// 414 against 206, reg3_300 242 against 132 (75 nodes against 50),
+// sparse6_150 527 against 493, reg4_120_1 119 against 51, torus31 11
+// against 9 (0.065 s against 0.037 s). Searching on to the cutoff for
+// more walks took torus31's size to 0.12 s, its separation dearer than
+// its solves. Below the root, where the separator rarely fills a round,
+// 3 took pa2_500's tree from 7.6 s to 9.0 s at fewer pivots, its rows
+// denser; at the flag phase's roots it slowed sw4_500's flags (4.7 s
+// against 3.7 s) and the small rows'. With the walks met on the way alone,
+// 2 below the root cut the solves (pa2_500 656 to 589, reg3_500 463 to
+// 400, sparse6_150 493 to 395, reg3_300 132 to 126) but left the times
+// of maxbip-bench phases level within noise (pa2_500's size 12.6 s and
+// 11.1 s against 12.6 s and 12.5 s, sw4_500's 2.1 to 4.1 s against 2.5
+// to 4.8 s).
+constexpr int rootCyclesPerSource = 3;
+
 // --- Choosing the branching variable (CycleEngine::branch) ---
 
 // In a search under ties (the flag phase's decisions), the nodes at fewer

@@ -16,8 +16,8 @@ const int outsideForest = -2;
 
 }  // namespace
 
-int OddCycleSeparator::separate(
-    const SignedGraph& graph, const double* x, int limit, double minViolation, std::vector<LinearCut>& out)
+int OddCycleSeparator::separate(const SignedGraph& graph, const double* x, int limit, double minViolation,
+    std::vector<LinearCut>& out, int perSource)
 {
     const int n = graph.nodes;
     distance_.assign(2 * n, HUGE_VAL);
@@ -42,8 +42,7 @@ int OddCycleSeparator::separate(
         const int source = (nextSource_ + k) % n;
         if (linkStart_[source] == linkStart_[source + 1])
             continue;
-        if (fromSource(graph, x, source, minViolation, out))
-            found++;
+        found += fromSource(graph, x, source, minViolation, std::min(perSource, limit - found), out);
         if (found >= limit)
             nextSource_ = source + 1;
     }
@@ -182,16 +181,30 @@ void OddCycleSeparator::treePath(int a, int b, int flip)
     }
 }
 
-bool OddCycleSeparator::fromSource(
-    const SignedGraph& graph, const double* x, int source, double minViolation, std::vector<LinearCut>& out)
+int OddCycleSeparator::fromSource(const SignedGraph& graph, const double* x, int source, double minViolation,
+    int most, std::vector<LinearCut>& out)
 {
-    if (!cheapestOddWalk(x, source, minViolation))
-        return false;
-    walkThroughTrees(source);
-    return emit(graph, x, minViolation, out);
+    if (!cheapestOddWalk(x, source, minViolation, most > 1))
+        return 0;
+    if (most == 1) {
+        walkThroughTrees(source);
+        return emit(graph, x, minViolation, out) ? 1 : 0;
+    }
+    // The cheapest walks first; walks that cut down to one cycle count once.
+    std::sort(meets_.begin(), meets_.end(), [](const Meet& p, const Meet& q) { return p.cost < q.cost; });
+    int found = 0;
+    for (std::size_t k = 0; k < meets_.size() && found < most; k++) {
+        meetAt_ = meets_[k].at;
+        meetLink_ = meets_[k].link;
+        meetNext_ = meets_[k].next;
+        walkThroughTrees(source);
+        if (emit(graph, x, minViolation, out))
+            found++;
+    }
+    return found;
 }
 
-bool OddCycleSeparator::cheapestOddWalk(const double* x, int source, double minViolation)
+bool OddCycleSeparator::cheapestOddWalk(const double* x, int source, double minViolation, bool every)
 {
     // Doubled nodes are trees (by root) on either side: 2 * root + flip,
     // flip telling whether the walk has its tree's sides swapped. The
@@ -210,8 +223,10 @@ bool OddCycleSeparator::cheapestOddWalk(const double* x, int source, double minV
     touched_.clear();
     heap_.clear();
     const int from = 2 * source;
-    double best = 1.0 - minViolation;  // the cheapest walk so far, or the cutoff
+    const double cutoff = 1.0 - minViolation;
+    double best = cutoff;  // the cheapest walk so far, or the cutoff
     meetAt_ = -1;
+    meets_.clear();
     distance_[from] = 0;
     touched_.push_back(from);
     heap_.push_back({0.0, from});
@@ -235,6 +250,10 @@ bool OddCycleSeparator::cheapestOddWalk(const double* x, int source, double minV
                 const int nextFlip = flip ^ forestSide_[link.from] ^ cross ^ forestSide_[link.to];
                 const int next = 2 * forestRoot_[link.to] + nextFlip;
                 const double closed = nd + distance_[next ^ 1];
+                // Every walk under the cutoff that the search meets on its
+                // way to the cheapest, which alone ends it.
+                if (every && closed < cutoff)
+                    meets_.push_back({closed, node, k, next});
                 if (closed < best) {
                     best = closed;
                     meetAt_ = node;

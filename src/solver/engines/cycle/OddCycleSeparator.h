@@ -22,9 +22,10 @@
 class OddCycleSeparator {
 public:
     // Appends to out at most limit cuts violated by more than minViolation
-    // at x (by column); returns how many it appended.
-    int separate(
-        const SignedGraph& graph, const double* x, int limit, double minViolation, std::vector<LinearCut>& out);
+    // at x (by column), at most perSource of them from the walks through
+    // each node, the cheapest first; returns how many it appended.
+    int separate(const SignedGraph& graph, const double* x, int limit, double minViolation,
+        std::vector<LinearCut>& out, int perSource = 1);
 
 private:
     // A step of a cycle: the node reached, and by which edge on which side.
@@ -50,14 +51,18 @@ private:
     // Lists the linking edges by tree in linkStart_ and links_, over the
     // last forest.
     void linkTrees(const SignedGraph& graph, const double* x);
-    // Cheapest odd closed walk through source; appends it when violated.
-    bool fromSource(
-        const SignedGraph& graph, const double* x, int source, double minViolation, std::vector<LinearCut>& out);
+    // The cheapest odd closed walks through source, at most most of them,
+    // each appended when it cuts down to a violated cycle not yet appended;
+    // returns how many were.
+    int fromSource(const SignedGraph& graph, const double* x, int source, double minViolation, int most,
+        std::vector<LinearCut>& out);
     // Dijkstra over the doubled trees from source's first copy, for the
     // cheapest walk to its second cheaper than 1 - minViolation; true when
     // there is one, its halves then left in previous_ and reachedBy_ and
-    // its middle link in meetAt_, meetLink_ and meetNext_.
-    bool cheapestOddWalk(const double* x, int source, double minViolation);
+    // its middle link in meetAt_, meetLink_ and meetNext_. With every, each
+    // walk under the cutoff that the search closes on its way to the
+    // cheapest, which alone ends it, is kept in meets_.
+    bool cheapestOddWalk(const double* x, int source, double minViolation, bool every);
     // Lays out in steps_ the walk that cheapestOddWalk() found from source,
     // through the trees between its links.
     void walkThroughTrees(int source);
@@ -122,6 +127,14 @@ private:
         int node;   // doubled tree
     };
     std::vector<WalkLink> pathLinks_;         // walkThroughTrees(): the walk's links in order
+    // A closed walk that cheapestOddWalk() met: its middle link.
+    struct Meet {
+        double cost;  // the walk's cost when met; the one laid out later costs no more
+        int at;       // as meetAt_
+        int link;     // as meetLink_
+        int next;     // as meetNext_
+    };
+    std::vector<Meet> meets_;                 // cheapestOddWalk() with every: the walks it met under the cutoff
     int meetAt_ = -1;                         // cheapestOddWalk(): the doubled tree before the middle link, -1 for none
     int meetLink_ = -1;                       // cheapestOddWalk(): the middle link, into links_
     int meetNext_ = -1;                       // cheapestOddWalk(): the doubled tree after it
