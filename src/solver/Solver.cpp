@@ -127,6 +127,21 @@ const double earlyHoldGapPerNode = 0.15;
 // A root done within this of the cut has proved it: past the look, a done
 // root goes on only to prove at once.
 const double earlyDoneGap = 1;
+// Where the look has done its root within earlyTreeGap of the cut, the
+// semidefinite search goes on to search its tree, up to earlyTree: the
+// graphs of 40 nodes whose size the colouring search took 70 to 130 ms
+// over after the look (gnp40, the mixed graphs of degree 20 and 30) have
+// their roots done 6.8 to 8.9 above the cut, and their trees take 28 to
+// 63 ms more (one thread, size and flags, medians of 5 on a loaded
+// machine: gnp40 0.108 -> 0.072 s, m40_d20 0.116 -> 0.085 s, m40_d30
+// 0.170 -> 0.091 s, each now within 1.05 of the forced semidefinite
+// search); on the others
+// whose roots it has done the colouring search does not end sooner, and
+// the roots are 13 (gnp48) to 28 above the cut (the random graphs of 60
+// nodes and density 0.5, 16 to 18), whose trees take 0.1 s and more. A
+// tree not searched by then is left to the later look, from its root.
+const double earlyTreeGap = 10;
+const auto earlyTree = std::chrono::milliseconds(100);
 // Only where the cycle search's look left its root more than this a node
 // above the cut, which it bounds sooner than the semidefinite search where
 // the graph is sparse: on the mixed graph of 100 nodes and degree 6 (0.32
@@ -380,6 +395,7 @@ Outcome Solver::runIn(tbb::task_arena& arena, Engine& engine, const Query& query
     const Outcome outcome = arena.execute([&] { return engine.search(query, best, control); });
     lastForecast_ = control.forecast();
     lastRoot_ = control.root();
+    lastRootDone_ = control.rootDone();
     if (outcome != Outcome::Proved && expired())
         stopped_ = true;
     return outcome;
@@ -531,6 +547,9 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
             early.doneGap = earlyDoneGap;
             early.partialGapPerNode = earlyHoldGapPerNode;
             if (lookSemidefinite(earlyLook, early))
+                return !stopped_;
+            // A root done close to the cut: its tree is the quicker way.
+            if (lastRootDone_ && lastRoot_ - best_.value() <= earlyTreeGap && lookSemidefinite(earlyTree, Ending()))
                 return !stopped_;
         }
         if (!shell) {

@@ -150,7 +150,8 @@ private:
     void addCounters(SolverResult& result) const;
     // The colouring search's head start on the size question, on the
     // calling thread alone as on one thread, where the semidefinite search
-    // takes a short look (earlyLook) before it and one of semidefiniteLook
+    // takes a short look (earlyLook, going on to its tree where its root is
+    // done within earlyTreeGap of the cut) before it and one of semidefiniteLook
     // after semidefiniteLookAfter of it (at once, before it, on a dense
     // core in a sparse shell, whatever the threads); with more threads the
     // semidefinite search runs beside it on the
@@ -237,6 +238,7 @@ private:
     double lastForecast_ = 0;            // the seconds the last runIn() search forecast it still needed; NaN: none
     double openingForecast_ = 0;         // the same after the size's first colouring look; NaN: none
     double lastRoot_ = std::nan("");     // the root bound, so far, that the last runIn() search reported; NaN: none
+    bool lastRootDone_ = false;          // that root's bounding was over
     double cycleGap_ = std::nan("");     // after the size's cycle look, its root (lastRoot_) above the cut, a node
     double headStartForecast_ = std::nan("");  // the same after the colouring search's head start beside the semidefinite search
     bool sizeOnly_ = false;              // a block of a run for sides: its size and one largest cut
