@@ -82,6 +82,20 @@ const double rootHoldGap = 0.075;
 // 0.2 a node above or more.
 const auto rootGiveUpAfter = std::chrono::milliseconds(2);
 const double rootGiveUpGap = 0.1;
+// On a sparse graph of that size without a shell (the reduction for the
+// semidefinite search keeps nearly every node) the look is held as on
+// larger graphs, and gives up from patientGiveUpAfter where its root is
+// then more than patientGiveUpGap a node above the cut: on the mixed graph
+// of 70 nodes and degree 6 the root is 0.24 to 0.39 a node above it after
+// 2 ms, 0.17 after 6, within 1.1 of it after 12 and done 0.9 above it
+// soon after 20, where the colouring search took 87 ms over the size (one
+// thread, size and flags: 0.079 -> 0.044 s, the forced cycle search 0.058
+// s); the one of degree 10 is 0.49 a node above it after 6 ms and gives
+// up then. The cores in a sparse shell stall 0.08 to 0.13 a node above
+// the cut (core80_20, the co-appearance network), which the colouring and
+// semidefinite searches settle sooner.
+const auto patientGiveUpAfter = std::chrono::milliseconds(6);
+const double patientGiveUpGap = 0.2;
 // Graphs from this many nodes on: the colouring search settles none of them
 // within its first look, which they skip, and their cycle look may go on.
 // On smaller graphs the colouring search is as likely to end soon after the
@@ -384,10 +398,12 @@ Outcome Solver::runIn(tbb::task_arena& arena, Engine& engine, const Query& query
         control.holdForRoot(std::max(doneGap, partialGap), doneGap, &best, until, until);
     } else if (hold.count() > 0) {
         const Clock::time_point until = timed_ ? deadline_ : Clock::time_point::max();
-        control.holdForRoot(graph_.n >= largeGraph ? rootHoldGap * graph_.n : 0, EngineRace::tightGap, &best,
+        const bool patient = graph_.n >= largeGraph || ending.patient;
+        control.holdForRoot(patient ? rootHoldGap * graph_.n : 0, EngineRace::tightGap, &best,
             std::min(until, Clock::now() + limit + hold), until);
         if (graph_.n < largeGraph)
-            control.giveUpOnRoot(rootGiveUpGap * graph_.n, &best, Clock::now() + rootGiveUpAfter);
+            control.giveUpOnRoot((ending.patient ? patientGiveUpGap : rootGiveUpGap) * graph_.n, &best,
+                Clock::now() + (ending.patient ? patientGiveUpAfter : rootGiveUpAfter));
     }
     control.holdUnbranched(ending.unbranchedUntil);
     if (ending.forecastGivesUp)
@@ -472,12 +488,14 @@ Engine& Solver::solveSize()
     // bounded its root within a small gap by then it goes on alone; else the
     // rest of the colouring search's head start.
     const auto look = [&](Engine& engine, std::chrono::milliseconds time,
-                          std::chrono::milliseconds hold = std::chrono::milliseconds(0), bool forecastGivesUp = false) {
+                          std::chrono::milliseconds hold = std::chrono::milliseconds(0), bool forecastGivesUp = false,
+                          bool patient = false) {
         return cluster::onLeader(best_,
                    [&] {
                        Ending ending;
                        ending.hold = hold;
                        ending.forecastGivesUp = forecastGivesUp;
+                       ending.patient = patient;
                        return runIn(arenas_.one(), engine, query, best_, time, nullptr, ending) == Outcome::Proved;
                    }) ||
             stopped_;
@@ -485,7 +503,8 @@ Engine& Solver::solveSize()
     if (graph_.n < largeGraph && look(combinatorial(), firstLook, std::chrono::milliseconds(0), true))
         return combinatorial();
     openingForecast_ = graph_.n < largeGraph ? lastForecast_ : std::nan("");
-    if (look(cycle(), cycleLook, cycleHold))
+    const bool patient = n < largeGraph && graph_.unit() && sparse() && !inShell(graph_, query);
+    if (look(cycle(), cycleLook, cycleHold, false, patient))
         return cycle();
     cycleGap_ = (lastRoot_ - best_.value()) / n;
     // A root bounded within EngineRace::tightGap by the end of the look goes

@@ -211,6 +211,9 @@ private:
         // (SearchControl::giveUpOnForecast, trusting forecasts under
         // credibleForecast seconds only where that is finite).
         bool forecastGivesUp = false;
+        // The cycle look on a sparse graph of fewer than largeGraph nodes
+        // without a shell: held as on larger graphs, and given up later.
+        bool patient = false;
         double credibleForecast = HUGE_VAL;
     };
     // Runs engine on the query in arena, for at most limit when positive
