@@ -65,8 +65,9 @@ struct SolverResult {
 //  1. The size: the largest cut. An opening on the calling thread alone:
 //     a first look by the colouring search, which settles the smallest
 //     graphs; one by the cycle search, which goes on while its root is
-//     close to the best cut on graphs of a hundred nodes or more, gives up
-//     early where it is far above it on smaller ones, and goes on alone
+//     close to the best cut on graphs of a hundred nodes or more (and on
+//     smaller sparse ones without a shell), gives up early where it is far
+//     above it on smaller ones, and goes on alone
 //     where it has bounded its root within a small gap (tori, sparse
 //     graphs); then the rest of the colouring search's head start, on
 //     the calling thread alone, with the semidefinite search beside it on
