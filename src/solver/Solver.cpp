@@ -82,6 +82,20 @@ const double rootHoldGap = 0.075;
 // 0.2 a node above or more.
 const auto rootGiveUpAfter = std::chrono::milliseconds(2);
 const double rootGiveUpGap = 0.1;
+// On a sparse graph of that size without a shell (the reduction for the
+// semidefinite search keeps nearly every node) the look is held as on
+// larger graphs, and gives up from patientGiveUpAfter where its root is
+// then more than patientGiveUpGap a node above the cut: on the mixed graph
+// of 70 nodes and degree 6 the root is 0.24 to 0.39 a node above it after
+// 2 ms, 0.17 after 6, within 1.1 of it after 12 and done 0.9 above it
+// soon after 20, where the colouring search took 87 ms over the size (one
+// thread, size and flags: 0.079 -> 0.044 s, the forced cycle search 0.058
+// s); the one of degree 10 is 0.49 a node above it after 6 ms and gives
+// up then. The cores in a sparse shell stall 0.08 to 0.13 a node above
+// the cut (core80_20, the co-appearance network), which the colouring and
+// semidefinite searches settle sooner.
+const auto patientGiveUpAfter = std::chrono::milliseconds(6);
+const double patientGiveUpGap = 0.2;
 // Graphs from this many nodes on: the colouring search settles none of them
 // within its first look, which they skip, and their cycle look may go on.
 // On smaller graphs the colouring search is as likely to end soon after the
@@ -127,6 +141,21 @@ const double earlyHoldGapPerNode = 0.15;
 // A root done within this of the cut has proved it: past the look, a done
 // root goes on only to prove at once.
 const double earlyDoneGap = 1;
+// Where the look has done its root within earlyTreeGap of the cut, the
+// semidefinite search goes on to search its tree, up to earlyTree: the
+// graphs of 40 nodes whose size the colouring search took 70 to 130 ms
+// over after the look (gnp40, the mixed graphs of degree 20 and 30) have
+// their roots done 6.8 to 8.9 above the cut, and their trees take 28 to
+// 63 ms more (one thread, size and flags, medians of 5 on a loaded
+// machine: gnp40 0.108 -> 0.072 s, m40_d20 0.116 -> 0.085 s, m40_d30
+// 0.170 -> 0.091 s, each now within 1.05 of the forced semidefinite
+// search); on the others
+// whose roots it has done the colouring search does not end sooner, and
+// the roots are 13 (gnp48) to 28 above the cut (the random graphs of 60
+// nodes and density 0.5, 16 to 18), whose trees take 0.1 s and more. A
+// tree not searched by then is left to the later look, from its root.
+const double earlyTreeGap = 10;
+const auto earlyTree = std::chrono::milliseconds(100);
 // Only where the cycle search's look left its root more than this a node
 // above the cut, which it bounds sooner than the semidefinite search where
 // the graph is sparse: on the mixed graph of 100 nodes and degree 6 (0.32
@@ -369,10 +398,12 @@ Outcome Solver::runIn(tbb::task_arena& arena, Engine& engine, const Query& query
         control.holdForRoot(std::max(doneGap, partialGap), doneGap, &best, until, until);
     } else if (hold.count() > 0) {
         const Clock::time_point until = timed_ ? deadline_ : Clock::time_point::max();
-        control.holdForRoot(graph_.n >= largeGraph ? rootHoldGap * graph_.n : 0, EngineRace::tightGap, &best,
+        const bool patient = graph_.n >= largeGraph || ending.patient;
+        control.holdForRoot(patient ? rootHoldGap * graph_.n : 0, EngineRace::tightGap, &best,
             std::min(until, Clock::now() + limit + hold), until);
         if (graph_.n < largeGraph)
-            control.giveUpOnRoot(rootGiveUpGap * graph_.n, &best, Clock::now() + rootGiveUpAfter);
+            control.giveUpOnRoot((ending.patient ? patientGiveUpGap : rootGiveUpGap) * graph_.n, &best,
+                Clock::now() + (ending.patient ? patientGiveUpAfter : rootGiveUpAfter));
     }
     control.holdUnbranched(ending.unbranchedUntil);
     if (ending.forecastGivesUp)
@@ -380,6 +411,7 @@ Outcome Solver::runIn(tbb::task_arena& arena, Engine& engine, const Query& query
     const Outcome outcome = arena.execute([&] { return engine.search(query, best, control); });
     lastForecast_ = control.forecast();
     lastRoot_ = control.root();
+    lastRootDone_ = control.rootDone();
     if (outcome != Outcome::Proved && expired())
         stopped_ = true;
     return outcome;
@@ -456,12 +488,14 @@ Engine& Solver::solveSize()
     // bounded its root within a small gap by then it goes on alone; else the
     // rest of the colouring search's head start.
     const auto look = [&](Engine& engine, std::chrono::milliseconds time,
-                          std::chrono::milliseconds hold = std::chrono::milliseconds(0), bool forecastGivesUp = false) {
+                          std::chrono::milliseconds hold = std::chrono::milliseconds(0), bool forecastGivesUp = false,
+                          bool patient = false) {
         return cluster::onLeader(best_,
                    [&] {
                        Ending ending;
                        ending.hold = hold;
                        ending.forecastGivesUp = forecastGivesUp;
+                       ending.patient = patient;
                        return runIn(arenas_.one(), engine, query, best_, time, nullptr, ending) == Outcome::Proved;
                    }) ||
             stopped_;
@@ -469,7 +503,8 @@ Engine& Solver::solveSize()
     if (graph_.n < largeGraph && look(combinatorial(), firstLook, std::chrono::milliseconds(0), true))
         return combinatorial();
     openingForecast_ = graph_.n < largeGraph ? lastForecast_ : std::nan("");
-    if (look(cycle(), cycleLook, cycleHold))
+    const bool patient = n < largeGraph && graph_.unit() && sparse() && !inShell(graph_, query);
+    if (look(cycle(), cycleLook, cycleHold, false, patient))
         return cycle();
     cycleGap_ = (lastRoot_ - best_.value()) / n;
     // A root bounded within EngineRace::tightGap by the end of the look goes
@@ -531,6 +566,9 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
             early.doneGap = earlyDoneGap;
             early.partialGapPerNode = earlyHoldGapPerNode;
             if (lookSemidefinite(earlyLook, early))
+                return !stopped_;
+            // A root done close to the cut: its tree is the quicker way.
+            if (lastRootDone_ && lastRoot_ - best_.value() <= earlyTreeGap && lookSemidefinite(earlyTree, Ending()))
                 return !stopped_;
         }
         if (!shell) {

@@ -65,8 +65,9 @@ struct SolverResult {
 //  1. The size: the largest cut. An opening on the calling thread alone:
 //     a first look by the colouring search, which settles the smallest
 //     graphs; one by the cycle search, which goes on while its root is
-//     close to the best cut on graphs of a hundred nodes or more, gives up
-//     early where it is far above it on smaller ones, and goes on alone
+//     close to the best cut on graphs of a hundred nodes or more (and on
+//     smaller sparse ones without a shell), gives up early where it is far
+//     above it on smaller ones, and goes on alone
 //     where it has bounded its root within a small gap (tori, sparse
 //     graphs); then the rest of the colouring search's head start, on
 //     the calling thread alone, with the semidefinite search beside it on
@@ -150,7 +151,8 @@ private:
     void addCounters(SolverResult& result) const;
     // The colouring search's head start on the size question, on the
     // calling thread alone as on one thread, where the semidefinite search
-    // takes a short look (earlyLook) before it and one of semidefiniteLook
+    // takes a short look (earlyLook, going on to its tree where its root is
+    // done within earlyTreeGap of the cut) before it and one of semidefiniteLook
     // after semidefiniteLookAfter of it (at once, before it, on a dense
     // core in a sparse shell, whatever the threads); with more threads the
     // semidefinite search runs beside it on the
@@ -210,6 +212,9 @@ private:
         // (SearchControl::giveUpOnForecast, trusting forecasts under
         // credibleForecast seconds only where that is finite).
         bool forecastGivesUp = false;
+        // The cycle look on a sparse graph of fewer than largeGraph nodes
+        // without a shell: held as on larger graphs, and given up later.
+        bool patient = false;
         double credibleForecast = HUGE_VAL;
     };
     // Runs engine on the query in arena, for at most limit when positive
@@ -237,6 +242,7 @@ private:
     double lastForecast_ = 0;            // the seconds the last runIn() search forecast it still needed; NaN: none
     double openingForecast_ = 0;         // the same after the size's first colouring look; NaN: none
     double lastRoot_ = std::nan("");     // the root bound, so far, that the last runIn() search reported; NaN: none
+    bool lastRootDone_ = false;          // that root's bounding was over
     double cycleGap_ = std::nan("");     // after the size's cycle look, its root (lastRoot_) above the cut, a node
     double headStartForecast_ = std::nan("");  // the same after the colouring search's head start beside the semidefinite search
     bool sizeOnly_ = false;              // a block of a run for sides: its size and one largest cut
