@@ -159,8 +159,15 @@ constexpr int nodeRoundings = 2;
 // its whole budget aiming a point too low (or branched: g05_60.6 6 nodes);
 // with the walk the ten size phases (maxbip-bench size, one thread) took
 // 4.1 s against 13.9 s, g05_60.6 0.39 s against 5.3 s, and the ten whole
-// runs with the engine forced 11.1 s against 21.0 s.
-constexpr int rootTabuMovesPerNode = 50;
+// runs with the engine forced 11.1 s against 21.0 s. At a root 400 flips
+// a node: with 50, g05_60.3 on one thread took about 1.1 s in 7 runs of 20
+// (0.26 to 0.29 s in the rest), where the short look's roundings had
+// stopped at 536 and its root came down to 538.03 with no cut of 538 found
+// until the race; with 400 in none of 20 (0.26 to 0.30 s). The g05_60 ten,
+// three rounds each: 13.4 s against 15.2 s in all; gnp48, gnp52,
+// sparse6_150, g05_80.0 and g05_80.7 level, les_miserables 0.051 s against
+// 0.048 s, g05_80.1 0.77 to 1.23 s against 0.76 to 0.85 s.
+constexpr int rootTabuMovesPerNode = 400;
 constexpr int nodeTabuMovesPerNode = 10;
 constexpr int tabuTenureBase = 5;
 constexpr int tabuNodesPerTenure = 10;
