@@ -67,9 +67,9 @@ struct SolverResult {
 //     graphs; one by the cycle search, which goes on while its root is
 //     close to the best cut on graphs of a hundred nodes or more (and on
 //     smaller sparse ones without a shell), gives up early where it is far
-//     above it on smaller ones, and goes on alone
-//     where it has bounded its root within a small gap (tori, sparse
-//     graphs); then the rest of the colouring search's head start, on
+//     above it on smaller ones, and goes on alone where it has bounded its
+//     root within a small gap (tori, sparse graphs); then the rest of the
+//     colouring search's head start, on
 //     the calling thread alone, with the semidefinite search beside it on
 //     another thread when there is one, which answers where it has proved
 //     the size and the colouring search has not. Then every engine that can
@@ -152,15 +152,15 @@ private:
     // The colouring search's head start on the size question, on the
     // calling thread alone as on one thread, where the semidefinite search
     // takes a short look (earlyLook, going on to its tree where its root is
-    // done within earlyTreeGap of the cut) before it and one of semidefiniteLook
-    // after semidefiniteLookAfter of it (at once, before it, on a dense
-    // core in a sparse shell, whatever the threads); with more threads the
-    // semidefinite search runs beside it on the
-    // other threads (on one below smallGraph nodes), on a cut of its own,
-    // from the start (after up to
-    // closeLook where the first look forecast an end within closeForecast), and its
-    // root goes on up to rootWait past the head start while it is not
-    // done, the cycle search on the calling thread meanwhile. Returns
+    // done within earlyTreeGap of the cut) before it and one of
+    // semidefiniteLook after semidefiniteLookAfter of it (at once, before
+    // it, on a dense core in a sparse shell, whatever the threads); with
+    // more threads the semidefinite search runs beside it on the other
+    // threads (on one below smallGraph nodes), on a cut of its own, from the
+    // start (after up to closeLook where the first look forecast an end
+    // within closeForecast), and its root goes on up to rootWait past the
+    // head start while it is not done, the cycle search on the calling
+    // thread meanwhile. Returns
     // whether the size is proved, and in settled the engine that proved it
     // (the colouring search when none did).
     bool headStartProves(const Query& query, Engine*& settled);
