@@ -245,11 +245,14 @@ const double shellShare = 0.125;
 // With more threads, on sparse graphs of largeGraph nodes or more whose
 // cycle look left its root within this much a node of the cut, the race
 // starts after the look: the colouring search settles none of them in its
-// head start, and on the calling thread there it kept the cycle search,
-// which then searched its tree on that thread alone until the race
-// started it again (3 threads, size and flags, medians of 3: reg3_300
-// 3.08 -> 2.12 s, the forced cycle search 1.97 s; sparse6_150 2.50 ->
-// 2.01 s; sw4_500 3.29 -> 3.14 s and pa2_500 level, single pairs). Their
+// head start, whose 0.24 s on the calling thread came before the cycle
+// search's, which then bounded its root again and searched its tree on
+// that thread alone for up to rootWait, beside the semidefinite root, and
+// the race searched that tree again (3 threads, size and flags, medians
+// of 3: reg3_300 3.03 -> 2.07 s, its size 1.72 -> 0.88 s, the forced
+// cycle search 1.97 s; sparse6_150 2.56 -> 2.03 s; sw4_500 3.29 -> 3.14 s
+// and pa2_500 level, single pairs; every thread, reg3_300 2.75 -> 2.30 s
+// and sparse6_150 2.35 -> 2.11 s, pairs of 2). Their
 // roots were 0.02 (sw4_500) to 0.15 (pa2_500, sparse6_150) a node above
 // the cut after the look; those of the mixed graphs of 100 and 150 nodes,
 // which the semidefinite search beside the head start settles, 0.24 and
