@@ -250,16 +250,21 @@ TEST(ThreadCounts, TheQuickEngineWinsTheRace)
 
 }  // namespace
 
-// Graphs whose size the semidefinite search proves beside the head start
-// on several threads, while on one the colouring search does: there the
-// flag phase's first decisions may race the two (here the colouring
-// search wins some races, the semidefinite search others), and the winner
-// answers the rest, with the decisions ahead of their turn on its own
-// twins. Whichever answers, the flag line is the forced colouring search's
-// on one thread.
+// Graphs whose size the semidefinite search proves on several threads, in
+// its early look or beside the head start: where it proved it beside the
+// head start, with the colouring search close to its own end, the flag
+// phase's first decisions may race the two (the colouring search wins
+// some races, the semidefinite search others), and the winner answers the
+// rest, with the decisions ahead of their turn on its own twins. The
+// graph of 44 nodes went that way on 2 to 8 threads in every run of a
+// build at full speed, where the early look settles the smaller ones; the
+// sanitizers, which add 9 s to it, leave it out. Whichever answers, the
+// flag line is the forced colouring search's on one thread.
 TEST(ThreadCounts, TheFlagPhaseRaceGivesOneLine)
 {
-    const std::string cases[] = {denseFixture(30, 0.3, 1), denseFixture(30, 0.5, 2), denseFixture(40, 0.5, 3)};
+    std::vector<std::string> cases = {denseFixture(30, 0.3, 1), denseFixture(30, 0.5, 2), denseFixture(40, 0.5, 3)};
+    if (!sanitized)
+        cases.push_back(denseFixture(44, 0.4, 1));
     for (const std::string& text : cases) {
         Graph g;
         ASSERT_NO_FATAL_FAILURE(load(g, text));

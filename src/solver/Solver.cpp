@@ -163,6 +163,16 @@ const auto earlyTree = std::chrono::milliseconds(100);
 // and the later look, going on from it, ended without a proof (one thread,
 // the size: 0.34 -> 0.58 s); the graphs above are 0.7 to 6 a node above.
 const double earlyCycleGapPerNode = 0.5;
+// With more threads the same look comes first on graphs below this many
+// nodes, on the calling thread alone, and the colouring search and the
+// semidefinite search beside it only where it has not proved the size:
+// beside the colouring search, on the other threads, the same root and
+// tree took longer than alone (3 threads, size
+// and flags, medians of 7: gnp30 0.035 -> 0.029 s, gnp40 0.083 -> 0.071 s,
+// m40_d20 0.100 -> 0.086 s, m40_d30 0.113 -> 0.106 s, gnp48 0.242 -> 0.227
+// s, m70_d10 level; every thread, medians of 9: gnp40 0.077 -> 0.064 s
+// where one thread took 0.066 s, m40_d20 0.079 -> 0.069 s).
+const int earlyBesideNodes = largeGraph;
 // Where by then the colouring search forecasts it needs no more than
 // closeForecast, it goes on up to closeLook first, as long as its forecast
 // says it can end within that: on gnp40 and the mixed graph of 40 nodes and
@@ -232,6 +242,23 @@ const auto semidefinitePartialHold = std::chrono::milliseconds(300);
 // network 0.048 -> 0.032 s, the cores of 120 and 150 nodes 0.10 -> 0.08 s
 // and 0.18 -> 0.14 s).
 const double shellShare = 0.125;
+// With more threads, on sparse graphs of largeGraph nodes or more whose
+// cycle look left its root within this much a node of the cut, the race
+// starts after the look: the colouring search settles none of them in its
+// head start, whose 0.24 s on the calling thread came before the cycle
+// search's, which then bounded its root again and searched its tree on
+// that thread alone for up to rootWait, beside the semidefinite root, and
+// the race searched that tree again (3 threads, size and flags, medians
+// of 3: reg3_300 3.03 -> 2.07 s, its size 1.72 -> 0.88 s, the forced
+// cycle search 1.97 s; sparse6_150 2.56 -> 2.03 s; sw4_500 3.29 -> 3.14 s
+// and pa2_500 level, single pairs; every thread, reg3_300 2.75 -> 2.30 s
+// and sparse6_150 2.35 -> 2.11 s, pairs of 2). Their
+// roots were 0.02 (sw4_500) to 0.15 (pa2_500, sparse6_150) a node above
+// the cut after the look; those of the mixed graphs of 100 and 150 nodes,
+// which the semidefinite search beside the head start settles, 0.24 and
+// more (m100_d6, m150_d6: 0.37 -> 0.39 s and 3.31 -> 3.45 s when they
+// raced at once too).
+const double raceGapPerNode = 0.2;
 // Past the head start the semidefinite search's root goes on alone up to
 // this long while it is not done, so that the race starts from a root that
 // is: on 3 threads the race took g05_60.9 in 5.2 to 7.2 s after a root
@@ -521,16 +548,21 @@ Engine& Solver::solveSize()
         return cycle();
     }
     // The rest of the head start, on this thread alone, with the
-    // semidefinite search beside it on the others.
+    // semidefinite search beside it on the others; with more threads not
+    // on a large sparse graph whose cycle root the look left close to the
+    // cut (raceGapPerNode), where the race starts at once.
+    const bool raceAtOnce = threads_ > 1 && n >= largeGraph && sparse() && cycleGap_ <= raceGapPerNode;
     Engine* settled = nullptr;
-    if (cluster::onLeader(best_, [&] { return headStartProves(query, settled); }) || stopped_)
+    if (!raceAtOnce && (cluster::onLeader(best_, [&] { return headStartProves(query, settled); }) || stopped_))
         return settled ? *settled : combinatorial();
+    // What the colouring search has worked on the size: its looks.
+    const double lead = std::chrono::duration<double>(raceAtOnce ? std::chrono::milliseconds(0) : headStart).count();
     const std::vector<Engine*> engines = runners();
     EngineRace race(arenas_, progress_);
     const int winner =
         cluster::solve(graph_, query, best_, [&](const Query& part, Incumbent& best, Interrupt& interrupt) {
-            return race.run(engines, std::chrono::duration<double>(headStart).count(), part, best, interrupt,
-                options_.interrupt, [&](SearchControl& control) { limit(control); });
+            return race.run(engines, lead, part, best, interrupt, options_.interrupt,
+                [&](SearchControl& control) { limit(control); });
         });
     if (winner < 0 && expired())
         stopped_ = true;
@@ -555,22 +587,24 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
             semidefinite_->resumeRoot();
         return stopped_;
     };
+    // A short look by the semidefinite search first, which goes on while
+    // its root is close to the cut: it settles the graphs whose root
+    // converges within a few tens of milliseconds, and where it stops, its
+    // root goes on from there in its later look, or beside the colouring
+    // search (earlyBesideNodes).
+    if (SdpEngine::fits(graph_) && !shell && (threads_ == 1 || graph_.n < earlyBesideNodes) &&
+        !(openingForecast_ <= closeForecast) && cycleGap_ > earlyCycleGapPerNode) {
+        Ending early;
+        early.hold = earlyHold;
+        early.doneGap = earlyDoneGap;
+        early.partialGapPerNode = earlyHoldGapPerNode;
+        if (lookSemidefinite(earlyLook, early))
+            return !stopped_;
+        // A root done close to the cut: its tree is the quicker way.
+        if (lastRootDone_ && lastRoot_ - best_.value() <= earlyTreeGap && lookSemidefinite(earlyTree, Ending()))
+            return !stopped_;
+    }
     if (SdpEngine::fits(graph_) && (threads_ == 1 || shell)) {
-        // A short look by the semidefinite search first, which goes on
-        // while its root is close to the cut: it settles the graphs whose
-        // root converges within a few tens of milliseconds, and where it
-        // stops, its root goes on from there in its later look.
-        if (!shell && !(openingForecast_ <= closeForecast) && cycleGap_ > earlyCycleGapPerNode) {
-            Ending early;
-            early.hold = earlyHold;
-            early.doneGap = earlyDoneGap;
-            early.partialGapPerNode = earlyHoldGapPerNode;
-            if (lookSemidefinite(earlyLook, early))
-                return !stopped_;
-            // A root done close to the cut: its tree is the quicker way.
-            if (lastRootDone_ && lastRoot_ - best_.value() <= earlyTreeGap && lookSemidefinite(earlyTree, Ending()))
-                return !stopped_;
-        }
         if (!shell) {
             Ending forecastEnds;
             forecastEnds.forecastGivesUp = true;

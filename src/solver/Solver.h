@@ -72,7 +72,9 @@ struct SolverResult {
 //     colouring search's head start, on
 //     the calling thread alone, with the semidefinite search beside it on
 //     another thread when there is one, which answers where it has proved
-//     the size and the colouring search has not. Then every engine that can
+//     the size and the colouring search has not (with more threads, not on
+//     large sparse graphs whose cycle root the look left close to the
+//     cut). Then every engine that can
 //     take the graph races on it (EngineRace), sharing their best cut: the
 //     engines that bound a root report their gap, the referee stops those
 //     whose measured root time and gap predict a hopeless search, and the
@@ -152,7 +154,8 @@ private:
     // The colouring search's head start on the size question, on the
     // calling thread alone as on one thread, where the semidefinite search
     // takes a short look (earlyLook, going on to its tree where its root is
-    // done within earlyTreeGap of the cut) before it and one of
+    // done within earlyTreeGap of the cut) before it (with more threads too
+    // on graphs below earlyBesideNodes nodes) and one of
     // semidefiniteLook after semidefiniteLookAfter of it (at once, before
     // it, on a dense core in a sparse shell, whatever the threads); with
     // more threads the semidefinite search runs beside it on the other
