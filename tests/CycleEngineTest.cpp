@@ -539,6 +539,22 @@ double largestViolation(const SignedGraph& g, const std::vector<double>& x)
     return largest;
 }
 
+// Loads problem into lp and solves it, adding the violated odd cycles,
+// until its optimum violates none.
+void solveWithEveryCycle(const SignedGraph& problem, LpRelaxation& lp)
+{
+    lp.load(problem);
+    OddCycleSeparator separator;
+    std::vector<LinearCut> cuts;
+    for (;;) {
+        ASSERT_EQ(lp.solve(), LpRelaxation::Status::Optimal);
+        cuts.clear();
+        if (separator.separate(problem, lp.x(), 1000, 1e-6, cuts) == 0)
+            return;
+        lp.add(cuts);
+    }
+}
+
 // The separator finds a violated inequality whenever the count above says
 // one exists, and every inequality it returns is violated at x, holds at
 // every cut and comes once. Points are random, fractional everywhere or on
@@ -669,16 +685,7 @@ TEST(CycleRelaxation, CutoffStopsOnlyAboveTheOptimum)
         SignedGraph problem;
         ASSERT_TRUE(freeProblem(sparseGraph(rng, n, 6.0, 0.0), problem));
         LpRelaxation lp;
-        lp.load(problem);
-        OddCycleSeparator separator;
-        std::vector<LinearCut> cuts;
-        for (;;) {
-            ASSERT_EQ(lp.solve(), LpRelaxation::Status::Optimal);
-            cuts.clear();
-            if (separator.separate(problem, lp.x(), 1000, 1e-6, cuts) == 0)
-                break;
-            lp.add(cuts);
-        }
+        ASSERT_NO_FATAL_FAILURE(solveWithEveryCycle(problem, lp));
         const double root = lp.upperBound();
         std::vector<std::pair<int, int>> branchings;
         for (int j = 0; j < static_cast<int>(problem.edges.size()); j++)
@@ -731,17 +738,7 @@ TEST(CycleRelaxation, ProbesFallAsFarAsTheirChildrenAtMost)
         ASSERT_TRUE(freeProblem(sparseGraph(rng, n, 6.0, 0.0), problem));
         const int m = static_cast<int>(problem.edges.size());
         LpRelaxation lp;
-        lp.load(problem);
-        OddCycleSeparator separator;
-        std::vector<LinearCut> cuts;
-        for (;;) {
-            ASSERT_EQ(lp.solve(), LpRelaxation::Status::Optimal);
-            cuts.clear();
-            if (separator.separate(problem, lp.x(), 1000, 1e-6, cuts) == 0)
-                break;
-            lp.dropSlack(0.05);
-            lp.add(cuts);
-        }
+        ASSERT_NO_FATAL_FAILURE(solveWithEveryCycle(problem, lp));
         std::vector<int> columns;
         for (int j = 0; j < m && columns.size() < 6; j++)
             if (lp.x()[j] > 1e-6 && lp.x()[j] < 1 - 1e-6)
