@@ -12,9 +12,11 @@
 #include <oneapi/tbb/task_arena.h>
 
 #include <chrono>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <random>
 #include <set>
@@ -537,6 +539,22 @@ double largestViolation(const SignedGraph& g, const std::vector<double>& x)
     return largest;
 }
 
+// Loads problem into lp and solves it, adding the violated odd cycles,
+// until its optimum violates none.
+void solveWithEveryCycle(const SignedGraph& problem, LpRelaxation& lp)
+{
+    lp.load(problem);
+    OddCycleSeparator separator;
+    std::vector<LinearCut> cuts;
+    for (;;) {
+        ASSERT_EQ(lp.solve(), LpRelaxation::Status::Optimal);
+        cuts.clear();
+        if (separator.separate(problem, lp.x(), 1000, 1e-6, cuts) == 0)
+            return;
+        lp.add(cuts);
+    }
+}
+
 // The separator finds a violated inequality whenever the count above says
 // one exists, and every inequality it returns is violated at x, holds at
 // every cut and comes once. Points are random, fractional everywhere or on
@@ -667,16 +685,7 @@ TEST(CycleRelaxation, CutoffStopsOnlyAboveTheOptimum)
         SignedGraph problem;
         ASSERT_TRUE(freeProblem(sparseGraph(rng, n, 6.0, 0.0), problem));
         LpRelaxation lp;
-        lp.load(problem);
-        OddCycleSeparator separator;
-        std::vector<LinearCut> cuts;
-        for (;;) {
-            ASSERT_EQ(lp.solve(), LpRelaxation::Status::Optimal);
-            cuts.clear();
-            if (separator.separate(problem, lp.x(), 1000, 1e-6, cuts) == 0)
-                break;
-            lp.add(cuts);
-        }
+        ASSERT_NO_FATAL_FAILURE(solveWithEveryCycle(problem, lp));
         const double root = lp.upperBound();
         std::vector<std::pair<int, int>> branchings;
         for (int j = 0; j < static_cast<int>(problem.edges.size()); j++)
@@ -711,6 +720,76 @@ TEST(CycleRelaxation, CutoffStopsOnlyAboveTheOptimum)
     }
     // Some solves did stop at their cutoff.
     EXPECT_GT(stopped, 0);
+}
+
+// A probe's fall is the dual simplex's after its pivots from the node's
+// basis, so it never passes the fall to the child's optimum and grows with
+// the pivots, an infinite one only where the child is infeasible, and it
+// leaves the node's LP as it was: the fractional columns of random sparse
+// graphs' cycle relaxations (some large enough for the re-solves to take
+// steepest edge), probed with a few pivots and with more, against each
+// child solved in full.
+TEST(CycleRelaxation, ProbesFallAsFarAsTheirChildrenAtMost)
+{
+    std::mt19937 rng(43);
+    int probed = 0, moved = 0;
+    for (int n : {20, 28, 36, 44, 60, 90}) {
+        SignedGraph problem;
+        ASSERT_TRUE(freeProblem(sparseGraph(rng, n, 6.0, 0.0), problem));
+        const int m = static_cast<int>(problem.edges.size());
+        LpRelaxation lp;
+        ASSERT_NO_FATAL_FAILURE(solveWithEveryCycle(problem, lp));
+        std::vector<int> columns;
+        for (int j = 0; j < m && columns.size() < 6; j++)
+            if (lp.x()[j] > 1e-6 && lp.x()[j] < 1 - 1e-6)
+                columns.push_back(j);
+        // An integral root has nothing to probe.
+        if (columns.empty())
+            continue;
+        probed++;
+        const double parent = lp.objective();
+        const std::vector<double> point(lp.x(), lp.x() + m);
+        std::vector<double> exact[2];
+        for (int value : {0, 1})
+            for (int column : columns) {
+                LpRelaxation child;
+                child.restore(*lp.save());
+                child.bound(column, value, value);
+                const LpRelaxation::Status status = child.solve();
+                ASSERT_NE(status, LpRelaxation::Status::Failed);
+                exact[value].push_back(status == LpRelaxation::Status::Infeasible
+                        ? std::numeric_limits<double>::infinity()
+                        : parent - child.objective());
+            }
+        std::vector<double> before[2] = {std::vector<double>(columns.size(), 0.0), std::vector<double>(columns.size(), 0.0)};
+        for (int pivots : {2, 20}) {
+            SCOPED_TRACE(testing::Message() << n << " nodes, " << pivots << " pivots");
+            std::vector<double> fall[2];
+            lp.probe(columns, pivots, fall[0], fall[1]);
+            EXPECT_EQ(lp.objective(), parent);
+            EXPECT_TRUE(std::equal(point.begin(), point.end(), lp.x()));
+            for (int value : {0, 1})
+                for (std::size_t c = 0; c < columns.size(); c++) {
+                    SCOPED_TRACE(testing::Message() << "column " << columns[c] << " at " << value);
+                    const double f = fall[value][c], e = exact[value][c];
+                    EXPECT_GE(f, before[value][c] - 1e-9);
+                    if (std::isinf(f))
+                        EXPECT_TRUE(std::isinf(e));
+                    else
+                        EXPECT_LE(f, e + 1e-6);
+                    moved += f > 1e-6;
+                }
+            before[0] = fall[0];
+            before[1] = fall[1];
+        }
+        // The node's LP goes on where it stood.
+        ASSERT_EQ(lp.solve(), LpRelaxation::Status::Optimal);
+        EXPECT_NEAR(lp.objective(), parent, 1e-9);
+    }
+    // Most graphs had a fractional root, and the probes told their
+    // children apart from the parent.
+    EXPECT_GE(probed, 2);
+    EXPECT_GT(moved, 0);
 }
 
 }  // namespace

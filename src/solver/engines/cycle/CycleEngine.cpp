@@ -90,6 +90,8 @@ struct CycleEngine::Worker {
     long long visited = 0;                   // search nodes
     long long solves = 0;                    // LP solves
     std::vector<Candidate> candidates;       // workspace of strongColumn()
+    std::vector<int> probed;                 // strongColumn(): the candidates' columns
+    std::vector<double> downFall, upFall;    // strongColumn(): their falls at 0 and at 1
 };
 
 CycleEngine::CycleEngine(const CutGraph& graph) : graph_(graph), rootBound_(noBound), lastRootBound_(noBound)
@@ -752,8 +754,6 @@ void CycleEngine::fixByReducedCost(Worker& w, int column)
 
 int CycleEngine::strongColumn(Worker& w, int column, double& columnX)
 {
-    // The probes overwrite the LP's point: the candidates and their values
-    // first.
     const int m = static_cast<int>(problem_.edges.size());
     const double* x = w.lp.x();
     w.candidates.clear();
@@ -765,17 +765,16 @@ int CycleEngine::strongColumn(Worker& w, int column, double& columnX)
     // breaks them.
     std::partial_sort(w.candidates.begin(), w.candidates.begin() + k, w.candidates.end(),
         [](const Candidate& p, const Candidate& q) { return p.score > q.score || (p.score == q.score && p.column < q.column); });
-    const double parent = w.lp.objective();
     // A fall too small to tell from none counts as this much, so that the
     // other child's fall still ranks the column.
     const double least = 1e-6;
+    w.probed.clear();
+    for (std::size_t c = 0; c < k; c++)
+        w.probed.push_back(w.candidates[c].column);
+    w.lp.probe(w.probed, tuning::strongPivots, w.downFall, w.upFall);
     double best = -1;
     for (std::size_t c = 0; c < k; c++) {
-        double product = 1;
-        for (int s = 0; s < 2; s++) {
-            const double estimate = w.lp.probe(w.candidates[c].column, s, tuning::strongPivots);
-            product *= std::max(parent - estimate, least);
-        }
+        const double product = std::max(w.downFall[c], least) * std::max(w.upFall[c], least);
         if (product > best) {
             best = product;
             column = w.candidates[c].column;

@@ -150,8 +150,7 @@ private:
     // children's LP values, each estimated by a few dual pivots
     // (LpRelaxation::probe), fall the most, as the product of the two
     // falls. Takes column and columnX as bound() gave them and returns the
-    // choice, its value in columnX. Leaves w's LP to re-solve from the basis
-    // it had, its point overwritten.
+    // choice, its value in columnX. Leaves w's LP as it was.
     int strongColumn(Worker& w, int column, double& columnX);
     void resume(Subproblem& task);
     // Offers w's rounding, of the given value; true when the search may stop.

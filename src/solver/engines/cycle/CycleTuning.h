@@ -96,6 +96,9 @@ constexpr double stallGain = 1e-3;
 // tiedNodeRounds while the bound lies within 0.1 (0.3) of pruning:
 // reg3_500's flag phase 29.6 and 33.1 s (32.2 and 34.5 s) against 29.4 and
 // 29.8 s, the others level within noise.
+// A node branching at its first solve where that left its bound more than
+// 1 (0.5) above pruning, at its second elsewhere: reg3_500's flag phase
+// 28.1 s (48.0 s) against 25.9 s, one thread.
 constexpr int tiedNodeRounds = 2;
 // From this many rounds on, the root of a search with every node free
 // reports its bound so far (SearchControl::rootBounded) after each round,
@@ -187,6 +190,12 @@ constexpr int strongCandidates = 4;
 // through a column of weight 0 from it to every other node (which the
 // degree score then prefers), did not end reg3_300's first decision in
 // 60 s, against 0.9 s (not looked into further).
+// The probes factorise the node's basis once for all the candidates
+// (LpRelaxation::probe, through CLP's strong branching), where each used to
+// run the dual simplex from its start: reg3_500's 456 probes in its flag
+// phase 1.7 s against 3.1 s (one thread), the trees as they were, the
+// phase 34.0, 38.4 and 34.9 s against 35.0, 40.3 and 35.7 s run beside the
+// old on a busy machine.
 constexpr int strongPivots = 20;
 
 // --- Rows tried for the flag decisions and not kept ---
@@ -297,6 +306,21 @@ constexpr int clpScalingOff = 0;
 // against 18.4 s, torus31 0.034 s against 0.066 s, but reg3_300 9.4 s
 // against 7.4 s and 12.3 s against 8.8 s, sparse6_150 6.7 s against 5.4 s,
 // reg3_500 level (45.0 s, 46.1 s); not kept.
+// Where a node's time goes, reg3_500's first flag decision (one thread,
+// 161 nodes, 265 solves of 840 rows on average, 85000 pivots): the dual
+// simplex 93% of it, a solve about 4 ms and 0.17 ms a pivot, a quarter of
+// that in the factorisations. CLP refactorises every 55 to 90 pivots, by
+// its own weighing of a factorisation against the growing updates (a
+// frequency of 100 or 400 instead of 200 changes neither pivots nor time),
+// each some 2 ms for a basis of about 560 edge columns, whose factors hold
+// a dense core of about 100 rows. Each of 150 of those solves run a second
+// time from the same state under another setting: the OSL factorisation
+// 9.1 s against 8.1 s, CLP's small one 10.5 s against 8.3 s, the dense
+// core's threshold at 0, 200 or 500 9.5 s against 8.2 s; pivot tolerances
+// of 0.01 and 0.5, perturbation forced on or off, primal tolerances of
+// 1e-6 and 1e-5, a dual tolerance of 1e-6: within 1.5%, the pivots within
+// 1% too; larger areas for the factors left the refactorisations where
+// they were.
 // CLP's optimisation direction for maximising.
 constexpr double clpMaximise = -1;
 // The dual simplex uses Dantzig's rule for the leaving row until a re-solve

@@ -25,8 +25,9 @@ int KeptSteepest::pivotRow()
 void KeptSteepest::saveWeights(ClpSimplex* model, int mode)
 {
     // CLP's modes 2 and 4 restore the weights after a factorisation, and
-    // start them over at 1 when there are none yet for this solve.
-    const bool fresh = (mode == 2 || mode == 4) && (weights_ == nullptr || state_ == -1);
+    // start them over at 1 when there are none yet for this solve; the
+    // kept ones go in instead, and at every start while startEachFromKept().
+    const bool fresh = (mode == 2 || mode == 4) && (weights_ == nullptr || state_ == -1 || startEachFromKept_);
     ClpDualRowSteepest::saveWeights(model, mode);
     const int rows = model_->numberRows();
     if (!fresh || kept_.size() != static_cast<std::size_t>(rows + model_->numberColumns()))

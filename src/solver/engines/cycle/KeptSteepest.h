@@ -31,9 +31,14 @@ public:
     void rowsDeleted(const std::vector<int>& rows, int columns);
     // Rows appended: no weight of theirs is known.
     void rowsAdded(int count);
+    // While on, every run of the dual simplex starts from the weights kept
+    // at the last optimum, as a solve does: the probes of a branching each
+    // start from the same basis, and each from the same weights.
+    void startEachFromKept(bool on) { startEachFromKept_ = on; }
 
 private:
-    std::vector<double> kept_;  // by variable, columns then rows: its weight at the last optimum, 0 for none
+    std::vector<double> kept_;       // by variable, columns then rows: its weight at the last optimum, 0 for none
+    bool startEachFromKept_ = false;  // see startEachFromKept()
 };
 
 #endif

@@ -280,19 +280,65 @@ double LpRelaxation::upperBound() const
     return value;
 }
 
-double LpRelaxation::probe(int column, double value, int pivots)
+void LpRelaxation::probe(const std::vector<int>& columns, int pivots, std::vector<double>& down, std::vector<double>& up)
 {
-    const std::vector<unsigned char> start = basis();
+    const int n = static_cast<int>(columns.size());
+    const int m = static_cast<int>(objective_.size());
+    // CLP's strong branching factorises the basis once and runs the dual
+    // simplex from it for each side in turn, putting the basis, its factors
+    // and the point back in between. It takes the bound to try for each
+    // side (an upper bound of 0, a lower bound of 1) and gives back in its
+    // place 1e100 for a side it found infeasible, with each side's point
+    // after its pivots.
+    down.assign(n, 0.0);
+    up.assign(n, 1.0);
+    probeX_.resize(static_cast<std::size_t>(2 * n) * m);
+    probeRows_.resize(2 * n);
+    for (int k = 0; k < 2 * n; k++)
+        probeRows_[k] = probeX_.data() + static_cast<std::size_t>(k) * m;
+    std::vector<int> status(2 * n), iterations(2 * n);
     const int limit = model_->maximumIterations();
-    model_->setColumnBounds(column, value, value);
+    const int special = model_->specialOptions();
     model_->setMaximumIterations(pivots);
     useOneLinearAlgebraThread();
-    model_->dual();
-    const double estimate = model_->isProvenPrimalInfeasible() ? -std::numeric_limits<double>::infinity() : objective();
+    // A column with both sides infeasible ends the tries: it leaves the
+    // node no child, and it alone counts.
+    KeptSteepest* kept = keptSteepest();
+    if (kept)
+        kept->startEachFromKept(true);
+    const int last = model_->strongBranching(
+        n, columns.data(), up.data(), down.data(), probeRows_.data(), status.data(), iterations.data(), false, false, 0);
+    if (kept)
+        kept->startEachFromKept(false);
+    model_->setSpecialOptions(special);
     model_->setMaximumIterations(limit);
-    model_->setColumnBounds(column, lower_[column], upper_[column]);
-    std::copy(start.begin(), start.end(), model_->statusArray());
-    return estimate;
+    // A basis it could not factorise ranks no column.
+    if (last < -1) {
+        down.assign(n, 0.0);
+        up.assign(n, 0.0);
+        return;
+    }
+    const double infeasible = 1e100;
+    const double parent = objective();
+    for (int i = 0; i < n; i++) {
+        const bool dead = down[i] >= infeasible && up[i] >= infeasible;
+        for (int side = 0; side < 2; side++) {
+            double& fall = side == 0 ? down[i] : up[i];
+            if (last < 0 && !dead) {
+                fall = 0;
+            } else if (fall >= infeasible) {
+                fall = std::numeric_limits<double>::infinity();
+            } else {
+                // The objective at the dual simplex's basis where it stopped,
+                // its point's value.
+                const double* x = probeRows_[2 * i + side];
+                double value = 0;
+                for (int j = 0; j < m; j++)
+                    value += objective_[j] * x[j];
+                fall = parent - value;
+            }
+        }
+    }
 }
 
 double LpRelaxation::objective() const

@@ -83,16 +83,18 @@ public:
     // negative value tells of none: at 0), each row in the status that
     // basis() gave its cut there.
     void startNear(const std::vector<double>& columnX, const std::vector<unsigned char>& rowStatus);
-    // An estimate of the LP's value (the graph's constant left out) with
-    // column bounded to [value, value]: the dual simplex's objective after
-    // at most pivots pivots from the last solve's basis, which only falls
-    // as the pivots go on; minus infinity when the bound leaves the LP
-    // infeasible. For choosing a branching, never a bound. Leaves the
-    // bounds and the basis as they were, so that the next solve() starts
-    // where the last one ended; x() is the probe's afterwards.
-    double probe(int column, double value, int pivots);
-    // The dual simplex's objective at the last solve or probe, the
-    // constant left out.
+    // Estimates of how far the LP's value falls with each of columns
+    // bounded to [0, 0] (into down) and to [1, 1] (into up): the dual
+    // simplex's after at most pivots pivots from the last solve's basis
+    // (fewer where the solver would refactorise first), which only grows
+    // as the pivots go on; infinity where the bound leaves the LP
+    // infeasible. The basis is factorised once for all the columns.
+    // Expects the last solve() optimal. For choosing a branching, never a
+    // bound. Leaves the bounds, the basis and x() as they were, so that the
+    // next solve() starts where the last one ended.
+    void probe(const std::vector<int>& columns, int pivots, std::vector<double>& down, std::vector<double>& up);
+    // The dual simplex's objective at the last solve, the constant left
+    // out.
     double objective() const;
     // Whether the last solution is 0 or 1 at every column.
     bool integral() const;
@@ -121,6 +123,8 @@ private:
     bool solved_ = false;                  // solved since load()
     bool steepest_ = false;                // steepest-edge pricing since a dear re-solve
     bool weighted_;                        // steepest edge from the start
+    std::vector<double> probeX_;           // probe(): each side's point, one after the other
+    std::vector<double*> probeRows_;       // probe(): where each side's point starts in probeX_
 };
 
 #endif
