@@ -168,6 +168,7 @@ Outcome CycleEngine::search(const Query& query, Incumbent& best, SearchControl& 
     lastRootBound_ = noBound;
     lastUpper_ = noBound;
     lastReduced_.clear();
+    shown_.clear();
     if (best.value() < query.stopAt) {
         Worker& root = workers_.current();
         // The inherited rows may add columns: before the LP takes them.
@@ -375,6 +376,10 @@ std::vector<signed char> CycleEngine::fixedEdges(int best) const
 std::vector<signed char> CycleEngine::lastFixedEdges(int best) const
 {
     std::vector<signed char> fixed = fixings(lastUpper_, lastReduced_, best);
+    if (!shown_.empty() && best >= shownFor_)
+        for (std::size_t e = 0; e < fixed.size(); e++)
+            if (fixed[e] < 0)
+                fixed[e] = shown_[e];
     // The query's groups decide the edges inside them.
     for (std::size_t e = 0; e < fixed.size(); e++)
         if (problem_.columnOf[e] == SignedGraph::inside && graph_.edges[e].u != graph_.edges[e].v)
@@ -526,6 +531,8 @@ CycleEngine::Bounded CycleEngine::bound(Worker& w, int depth, double& value, int
         const double previous = value;
         w.upper = constant + w.lp.upperBound();
         value = std::min(value, w.upper);
+        if (depth == 0 && !everyNodeFree_ && seeksMaxima())
+            showRoot(w);
         if (prunes(value))
             return Bounded::Pruned;
         if (depth == 0 && everyNodeFree_ && ++rounds >= tuning::reportRootFrom)
@@ -601,8 +608,11 @@ bool CycleEngine::branch(Worker& w, int depth)
     // Even a root that found the cut sought shows what every such cut has.
     if (depth == 0)
         keepLastRoot(w);
-    if (bounded == Bounded::Stop)
+    if (bounded == Bounded::Stop) {
+        if (depth == 0)
+            sharpenFound(w);
         return true;
+    }
     if (depth == 0) {
         lastRootBound_ = reachable(value);
         if (everyNodeFree_ && rootBound_ == noBound) {
@@ -630,6 +640,53 @@ bool CycleEngine::branch(Worker& w, int depth)
     const std::size_t fixedBefore = w.fixed.size();
     fixByReducedCost(w, column);
     return children(w, depth, value, column, columnX, fixedBefore);
+}
+
+void CycleEngine::sharpenFound(Worker& w)
+{
+    // Only a root of the flag phase that found the cut sought, and whose
+    // reduced costs tell of every such cut: the next decisions are the
+    // smaller for each edge its LP fixes, and a bound within one of the
+    // incumbent fixes each edge whose reduced cost closes the gap.
+    if (everyNodeFree_ || !seeksMaxima() || control_->stopped() || incumbent_->value() < query_->stopAt ||
+        lastReduced_.empty() || lastUpper_ - incumbent_->value() >= tuning::sharpenWithin)
+        return;
+    double lowest = lastUpper_;
+    int stalls = 0;
+    while (w.lp.status() == LpRelaxation::Status::Optimal && lowest - incumbent_->value() > tuning::sharpenDone &&
+        stalls < tuning::sharpenStalls && !control_->stopped()) {
+        w.fresh.clear();
+        if (w.separator.separate(problem_, w.lp.x(), tuning::cutsPerRound(problem_.nodes), tuning::minViolation, w.fresh) == 0)
+            return;
+        w.lp.dropSlack(tuning::nodeDropSlack);
+        w.lp.add(w.fresh);
+        w.solves++;
+        if (w.lp.solve() != LpRelaxation::Status::Optimal)
+            return;
+        w.upper = problem_.constant + w.lp.upperBound();
+        stalls = lowest - w.upper < tuning::stallGain ? stalls + 1 : 0;
+        lowest = std::min(lowest, w.upper);
+        showRoot(w);
+    }
+}
+
+void CycleEngine::showRoot(const Worker& w)
+{
+    // Each LP's bound holds with its own reduced costs, and what each pair
+    // shows of every cut of value stopAt or more holds together: a later
+    // LP's dual, however much lower its bound, may fix fewer edges.
+    keepLastRoot(w);
+    const std::vector<signed char> fixed = fixings(lastUpper_, lastReduced_, query_->stopAt);
+    if (fixed.empty())
+        return;
+    if (shown_.empty()) {
+        shown_ = fixed;
+        shownFor_ = query_->stopAt;
+        return;
+    }
+    for (std::size_t e = 0; e < fixed.size(); e++)
+        if (shown_[e] < 0)
+            shown_[e] = fixed[e];
 }
 
 bool CycleEngine::lookAcross(Worker& w, int column, double columnX, long long moves)

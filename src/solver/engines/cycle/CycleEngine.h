@@ -118,6 +118,16 @@ private:
     // bound stalls, rounding each point into a cut. Leaves the bound in
     // value and, for Branch, the variable to branch on and its x.
     Bounded bound(Worker& w, int depth, double& value, int& column, double& columnX);
+    // At a root, w's LP as bound() left it when it stopped. A flag-phase
+    // root whose rounding found the cut sought, bounded within
+    // sharpenWithin of it, goes on with rounds of cycles (CycleTuning.h),
+    // each LP shown by showRoot(). Any
+    // other root is left as it is.
+    void sharpenFound(Worker& w);
+    // At a flag-phase root, after each solve of w's LP: keepLastRoot(),
+    // and what that LP shows of every cut of value stopAt or more added to
+    // shown_.
+    void showRoot(const Worker& w);
     // Bounds w's LP as it stands and branches below it; returns true when
     // the search may stop.
     bool branch(Worker& w, int depth);
@@ -219,6 +229,8 @@ private:
     double lastRootBound_;             // see lastRootBound()
     double lastUpper_ = noBound;       // the last search's root: its last LP bound, its constant included
     std::vector<double> lastReduced_;  // by graph edge: the reduced cost of its x there (0 inside a group)
+    std::vector<signed char> shown_;   // by graph edge: what the last search's root LPs showed (showRoot()), or empty
+    int shownFor_ = 0;                 // the cut value shown_ holds from
 
     std::vector<LinearCut> memberRows_;  // the current query's memberRows() once the maximum is known, else empty
     std::vector<int> memberStart_;    // CSR offsets into member_ by group of the current query
