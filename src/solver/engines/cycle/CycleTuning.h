@@ -158,6 +158,10 @@ constexpr int rootCyclesPerSource = 3;
 // over 10. From a gap
 // of 1 or more (reg4_120_1: 207.7 over 206) the rounds, 22 to 25 of them
 // per decision, took its flags from 0.076 s to 0.32 s and fixed 7 edges.
+// At three threads they cost reg3_300's flags 1.12 s against 1.31 s
+// (medians of 5, the same 4 decisions searched, 26 ahead of their turn),
+// on twins as much as without them there; sw4_200's went 0.058 s to
+// 0.051 s (12 decisions to 9).
 constexpr double sharpenWithin = 1;
 constexpr double sharpenDone = 1e-6;
 constexpr int sharpenStalls = 10;
