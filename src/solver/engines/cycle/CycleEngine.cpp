@@ -125,8 +125,8 @@ std::unique_ptr<Engine> CycleEngine::twin() const
     twin->rootUpper_ = rootUpper_;
     twin->rootReduced_ = rootReduced_;
     twin->maximum_ = maximum_;
-    // A twin searches its decisions ahead of their turn: none searches
-    // ahead of it.
+    // A twin searches its decisions ahead of their turn, where the flag
+    // phase reads the fixings: none searches ahead of it.
     twin->sharpens_ = true;
     return twin;
 }

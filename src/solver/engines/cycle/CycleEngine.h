@@ -79,13 +79,14 @@ public:
     // moving one node of its problem to the other side: below its root it
     // separates those rows too (LocalRows.h).
     void knowMaximum(int value) { maximum_ = value; }
-    // Tells the engine whether its twins search the flag phase's later
-    // decisions ahead of their turn. Its own flag roots then answer as soon
-    // as they find the cut sought: the rounds after it (sharpenFound())
-    // hold up the answer that the searches ahead wait for, and the
-    // decisions they would spare run beside it anyway (reg3_300, three
-    // threads: its flags 1.1 s to 1.5 s with them). Its twins go on.
-    void searchedAhead(bool ahead) { sharpens_ = !ahead; }
+    // Tells the engine whether its flag roots that find the cut sought go
+    // on with rounds that fix more edges (sharpenFound()): worth it where
+    // the flag phase reads the fixings and decides on one thread. Where
+    // twins search the later decisions ahead of their turn, the rounds on
+    // the calling thread hold up the answer those searches wait for, and
+    // the decisions they would spare run beside it anyway (reg3_300, three
+    // threads: its flags 1.1 s to 1.5 s with them); the twins go on.
+    void sharpenRoots(bool on) { sharpens_ = on; }
 
 private:
     struct Worker;
@@ -132,7 +133,7 @@ private:
     // root whose rounding found the cut sought, bounded within
     // sharpenWithin of it, goes on with rounds of cycles (CycleTuning.h),
     // each LP shown by showRoot(), while they show more edges. Any other
-    // root, and every root where searchedAhead(true), is left as it is.
+    // root, and every root after sharpenRoots(false), is left as it is.
     void sharpenFound(Worker& w);
     // At a flag-phase root, after each solve of w's LP: keepLastRoot(),
     // and what that LP shows of every cut of value stopAt or more added to

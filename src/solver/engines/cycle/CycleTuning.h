@@ -162,7 +162,7 @@ constexpr int rootCyclesPerSource = 3;
 // (medians of 5, the same 4 decisions searched, 26 ahead of their turn),
 // on twins as much as without them there: the calling thread's roots alone
 // cost it, and twins go on where the calling thread's engine does not
-// (CycleEngine::searchedAhead). The rounds also end after sharpenIdle in a
+// (CycleEngine::sharpenRoots). The rounds also end after sharpenIdle in a
 // row that fix no edge more: with the roots under merges fixing too,
 // sw4_200's first decision went on for 25 rounds from 323.57, 11 of them
 // for 5 edges, as long as the next decision took to fix 142 (flags, one
