@@ -244,7 +244,7 @@ private:
     std::vector<double> rootReduced_;  // by graph edge: its column's reduced cost there, for x of the edge (0 for none)
     double lastRootBound_;             // see lastRootBound()
     double lastUpper_ = noBound;       // the last search's root: its last LP bound, its constant included
-    std::vector<double> lastReduced_;  // by graph edge: the reduced cost of its x there (0 inside a group)
+    std::vector<double> lastReduced_;  // by graph edge: the reduced cost of its x there (0 inside a group or at a merged one)
     std::vector<signed char> shown_;   // by graph edge: what the last search's root LPs showed (showRoot()), or empty
     int shownFor_ = 0;                 // the cut value shown_ holds from
     bool sharpens_ = true;               // its flag roots go on past the cut sought (sharpenFound())

@@ -160,14 +160,18 @@ constexpr int rootCyclesPerSource = 3;
 // per decision, took its flags from 0.076 s to 0.32 s and fixed 7 edges.
 // At three threads they cost reg3_300's flags 1.12 s against 1.31 s
 // (medians of 5, the same 4 decisions searched, 26 ahead of their turn),
-// on twins as much as without them there: the calling thread's roots alone
-// cost it, and twins go on where the calling thread's engine does not
-// (CycleEngine::sharpenRoots). The rounds also end after sharpenIdle in a
-// row that fix no edge more: with the roots under merges fixing too,
-// sw4_200's first decision went on for 25 rounds from 323.57, 11 of them
-// for 5 edges, as long as the next decision took to fix 142 (flags, one
-// thread, medians of 5: 0.048 s to 0.062 s; sharpenIdle 2 0.051 s, 3
-// 0.040 s, 5 0.056 s).
+// on twins as much as without them there: the calling thread's rounds
+// alone cost it (rounds there only 1.58 s, on twins only 1.16 s, on
+// neither 1.18 s, medians of 5 and 7, the idle rule below), so twins go on
+// where the calling thread's engine does not (CycleEngine::sharpenRoots).
+// The rounds also end after sharpenIdle in a row that fix no edge more:
+// with the roots under merges fixing too, sw4_200's first decision went on
+// for 25 rounds from 323.57, 11 of them for 5 edges, as long as the next
+// decision took to fix 142 (flags, one thread, medians of 5: 0.048 s to
+// 0.062 s; sharpenIdle 2 0.051 s, 3 0.040 s, 5 0.056 s). Which decisions
+// come next turns on where a root stops, so the figure jumps with the
+// rule (sharpenIdle 4: 15 decisions); on reg3_200, pa2_200, reg4_120_1..3
+// and a sparse crossover graph (m150_d3) every idle rule came out level.
 constexpr double sharpenWithin = 1;
 constexpr double sharpenDone = 1e-6;
 constexpr int sharpenStalls = 10;
