@@ -7,6 +7,7 @@
 #include "core/CutGraph.h"
 #include "core/FreeFlip.h"
 #include "engines/cycle/CycleEngine.h"
+#include "engines/cycle/SignedGraph.h"
 #include "engines/semidefinite/SdpEngine.h"
 
 #include <oneapi/tbb/task_arena.h>
@@ -56,6 +57,19 @@ int checkFixed(const std::vector<signed char>& fixed, const std::vector<int>& se
     return count;
 }
 
+// A largest cut of g meeting the groups, by node, found by trying every
+// colouring.
+std::vector<int> largestCut(const CutGraph& g, const std::vector<int>& group, const std::vector<int>& parity, int groups)
+{
+    std::vector<int> side;
+    for (unsigned long mask = 0; mask < (1UL << groups); mask++) {
+        const std::vector<int> next = colouring(mask, group, parity);
+        if (side.empty() || cutValue(g, next) > cutValue(g, side))
+            side = next;
+    }
+    return side;
+}
+
 class Fixings : public RunStateTest {};
 
 // Random graphs, sparse ones for the cycle engine's LP and denser ones for
@@ -70,13 +84,16 @@ class Fixings : public RunStateTest {};
 // chains, pendant trees, twins and nodes of no edge around it: the
 // semidefinite root bounds what the reductions leave, and its dual point,
 // padded to the whole graph, still fixes only what every such cut does.
-// Each kind of fixing fixes some edge over the rounds, so that the checks
-// bite.
+// Then a flag decision: groups that a largest cut meets, the maximum
+// known, the search stopping at it, its root going on past the cut sought;
+// where the groups' problem merges nodes, its LP fixes edges between
+// groups too. Each kind of fixing fixes some edge over the rounds, so that
+// the checks bite.
 TEST_F(Fixings, NeverAgainstALargestCut)
 {
     std::mt19937 rng(2027);
     const int rounds = sanitized ? 12 : 48;
-    int cycleFree = 0, cycleTied = 0, dual = 0, dualReduced = 0;
+    int cycleFree = 0, cycleTied = 0, dual = 0, dualReduced = 0, decisionMerged = 0;
     for (int round = 0; round < rounds; round++) {
         const bool dense = round % 2 == 1, reducible = round % 4 == 3;
         const int n = reducible ? 16 + round % 3 : dense ? 12 + round % 5 : 9 + round % 7;
@@ -92,6 +109,23 @@ TEST_F(Fixings, NeverAgainstALargestCut)
         const Query tied {group.data(), parity.data(), groups, INT_MAX};
         const int optimum = bruteForceCut(g, free.data(), none.data(), n);
         const int tiedOptimum = bruteForceCut(g, group.data(), parity.data(), groups);
+        // The decision's groups: a node in four joins an earlier one's, at
+        // the parities of a largest cut.
+        std::vector<int> chosen(n), chosenParity(n), leader;
+        const std::vector<int> largest = largestCut(g, free, none, n);
+        for (int v = 0; v < n; v++) {
+            if (v == 0 || rng() % 4 != 0) {
+                chosen[v] = static_cast<int>(leader.size());
+                leader.push_back(v);
+            } else {
+                chosen[v] = chosen[rng() % v];
+            }
+            chosenParity[v] = largest[v] ^ largest[leader[chosen[v]]];
+        }
+        const int chosenGroups = static_cast<int>(leader.size());
+        const Query decision {chosen.data(), chosenParity.data(), chosenGroups, optimum};
+        SignedGraph merged;
+        merged.build(g, decision, true);
         for (int below : {0, 1}) {
             SCOPED_TRACE(testing::Message() << "round " << round << " below " << below);
             const std::vector<int> seenFree = valuesSeen(g, free, none, n, optimum - below);
@@ -105,6 +139,16 @@ TEST_F(Fixings, NeverAgainstALargestCut)
             best.reset(-1);
             ASSERT_EQ(ask(cycle, tied, best, 1), Outcome::Proved);
             cycleTied += checkFixed(cycle.lastFixedEdges(tiedOptimum - below), seenTied, "the tied root");
+            cycle.knowMaximum(optimum);
+            best.reset(optimum - 1);
+            ASSERT_EQ(ask(cycle, decision, best, 1), Outcome::Proved);
+            const std::vector<signed char> fixedByDecision = cycle.lastFixedEdges(optimum - below);
+            checkFixed(fixedByDecision, valuesSeen(g, chosen, chosenParity, chosenGroups, optimum - below),
+                "the decision's root");
+            for (std::size_t e = 0; e < fixedByDecision.size(); e++)
+                if (merged.reduction.merges() > 0 && fixedByDecision[e] >= 0 &&
+                    chosen[g.edges[e].u] != chosen[g.edges[e].v])
+                    decisionMerged++;
 
             SdpEngine sdp(g);
             best.reset(-1);
@@ -117,8 +161,78 @@ TEST_F(Fixings, NeverAgainstALargestCut)
     }
     EXPECT_GT(cycleFree, 0);
     EXPECT_GT(cycleTied, 0);
+    EXPECT_GT(decisionMerged, 0);
     EXPECT_GT(dual, 0);
     EXPECT_GT(dualReduced, 0);
+}
+
+// Merged nodes on either side of their node in some cut sought: a cube,
+// each edge of weight 2, whose two sides every such cut keeps, with nodes
+// joined to some corners by lighter edges, and an edge whose ends are tied
+// apart, so that the decision's problem may merge nodes. Node 8 joined to
+// corner 0 by 2 and to two of 0's neighbours by 1 each is worth as much
+// beside 0 as across from it: it merges into 0 (and 0 on), whose LP says
+// how 0's neighbours lie, yet edges 8-1 and 8-2 have both values in the
+// largest cuts. Twins 8 and 9, each joined to corners 0, 3 and 1 by 1,
+// merge: in the largest cuts both lie across from 0 and 3, in those one
+// short one of them does not, and the one that stays may be either. The
+// cube's edges have one value throughout, which the largest cuts' LP
+// fixes.
+TEST_F(Fixings, MergedNodesFixOnlyWhatHolds)
+{
+    struct Case {
+        const char* name;
+        std::vector<CutGraph::Edge> joins;  // beside the cube's
+        int optimum;                        // the graph's largest cut
+        int below;                          // the cuts sought: optimum less this or more
+        bool fixes;                         // the root fixes some edge between groups
+    };
+    const Case cases[] = {
+        {"beside its heaviest edge", {{0, 8, 2}, {1, 8, 1}, {2, 8, 1}}, 27, 0, true},
+        {"twins, largest cuts", {{0, 8, 1}, {1, 8, 1}, {3, 8, 1}, {0, 9, 1}, {1, 9, 1}, {3, 9, 1}}, 29, 0, true},
+        {"twins, one short", {{0, 8, 1}, {1, 8, 1}, {3, 8, 1}, {0, 9, 1}, {1, 9, 1}, {3, 9, 1}}, 29, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<CutGraph::Edge> edges;
+        for (int a = 0; a < 8; a++)
+            for (int bit : {1, 2, 4})
+                if ((a & bit) == 0)
+                    edges.push_back({a, a | bit, 2});
+        int n = 8;
+        for (const CutGraph::Edge& e : c.joins) {
+            edges.push_back(e);
+            n = std::max(n, e.v + 1);
+        }
+        edges.push_back({n, n + 1, 1});
+        n += 2;
+        CutGraph g(n, edges);
+        std::vector<int> free(n), none(n, 0), group(n), parity(n, 0);
+        for (int v = 0; v < n; v++) {
+            free[v] = v;
+            group[v] = std::min(v, n - 2);
+        }
+        parity[n - 1] = 1;
+        const int groups = n - 1;
+        ASSERT_EQ(bruteForceCut(g, free.data(), none.data(), n), c.optimum);
+        const Query decision {group.data(), parity.data(), groups, c.optimum};
+        SignedGraph merged;
+        merged.build(g, decision, true);
+        ASSERT_GT(merged.reduction.merges(), 0);
+        CycleEngine cycle(g);
+        Incumbent best(n);
+        best.reset(-1);
+        ASSERT_EQ(ask(cycle, Query {free.data(), none.data(), n, INT_MAX}, best, 1), Outcome::Proved);
+        cycle.knowMaximum(c.optimum);
+        best.reset(c.optimum - 1);
+        ASSERT_EQ(ask(cycle, decision, best, 1), Outcome::Proved);
+        const int least = c.optimum - c.below;
+        const int fixed = checkFixed(cycle.lastFixedEdges(least), valuesSeen(g, group, parity, groups, least), "the root");
+        // The tied edge is one of them.
+        if (c.fixes) {
+            EXPECT_GT(fixed, 1);
+        }
+    }
 }
 
 // A search stopped before its root's first LP, as the race and a cluster's
@@ -174,11 +288,8 @@ TEST_F(Fixings, FreeFlipsKeepTheCut)
             options.sides = true;
             const SolverResult answer = Solver(g, options).solve();
             side.assign(answer.side.begin(), answer.side.end());
-        }
-        for (unsigned long mask = 0; !onTorus && mask < (1UL << groups); mask++) {
-            const std::vector<int> next = colouring(mask, group, parity);
-            if (side.empty() || cutValue(g, next) > cutValue(g, side))
-                side = next;
+        } else {
+            side = largestCut(g, group, parity, groups);
         }
         const int value = cutValue(g, side);
         FreeFlip moves(g);

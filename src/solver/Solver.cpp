@@ -1013,6 +1013,8 @@ SolverResult Solver::solveBlock()
         FreeFlip moves(graph_);
         // The next decisions, on the threads this one leaves idle.
         auto ahead = std::make_unique<FlagSpeculation>(graph_, engine, best, arenas_.idle(), speculation(engine));
+        if (cycle_)
+            cycle_->sharpenRoots(fixing && speculation(engine).lanes == 0);
         // The engine that races the size engine on the first decisions, on a
         // thread that the decisions ahead of their turn leave it, the winner
         // taking the rest (FlagChoice), or null. Not on one thread, nor on a

@@ -127,6 +127,9 @@ std::unique_ptr<Engine> CycleEngine::twin() const
     twin->rootUpper_ = rootUpper_;
     twin->rootReduced_ = rootReduced_;
     twin->maximum_ = maximum_;
+    // A twin searches its decisions ahead of their turn, where the flag
+    // phase reads the fixings: none searches ahead of it.
+    twin->sharpens_ = true;
     return twin;
 }
 
@@ -170,6 +173,13 @@ Outcome CycleEngine::search(const Query& query, Incumbent& best, SearchControl& 
     lastRootBound_ = noBound;
     lastUpper_ = noBound;
     lastReduced_.clear();
+    shown_.clear();
+    tiedEdge_.assign(graph_.edges.size(), -1);
+    for (std::size_t e = 0; e < graph_.edges.size(); e++) {
+        const int u = graph_.edges[e].u, v = graph_.edges[e].v;
+        if (u != v && query.group[u] == query.group[v])
+            tiedEdge_[e] = static_cast<signed char>(query.parity[u] ^ query.parity[v]);
+    }
     if (best.value() < query.stopAt) {
         Worker& root = workers_.current();
         // The inherited rows may add columns: before the LP takes them.
@@ -332,18 +342,35 @@ void CycleEngine::keepLastRoot(const Worker& w)
     // stopped before its first bound has neither.
     lastUpper_ = w.upper;
     lastReduced_.clear();
-    // A problem with merges keeps only some largest cut: its reduced costs
-    // say nothing of the others.
-    if (w.upper == noBound || problem_.reduction.merges() > 0)
+    if (w.upper == noBound)
         return;
+    // A merge keeps only some largest cut, yet each cut of the problem
+    // before it maps onto one after it, no smaller, that changes the side
+    // of the merged node alone (a twin of equal worth on either side, a
+    // node beside its heaviest edge; lastFixedEdges() says when): an edge
+    // between groups that are nodes of the problem as they came is cut in
+    // the one as in the other, and its column's reduced cost tells of it.
+    const std::vector<int>& nodeOf = problem_.reduction.nodeOf();
+    const std::vector<int>& original = problem_.reduction.original();
+    auto kept = [&](int v) {
+        const int g = query_->group[v];
+        return nodeOf[g] >= 0 && original[nodeOf[g]] == g;
+    };
     lastReduced_.assign(problem_.columnOf.size(), 0.0);
     for (std::size_t e = 0; e < problem_.columnOf.size(); e++) {
         const int column = problem_.columnOf[e];
         // An edge whose ends' parities differ is cut exactly when its
         // column is not.
-        if (column >= 0)
+        if (column >= 0 && kept(graph_.edges[e].u) && kept(graph_.edges[e].v))
             lastReduced_[e] = problem_.flipOf[e] ? -w.lp.reducedCost(column) : w.lp.reducedCost(column);
     }
+}
+
+bool CycleEngine::mergesKeep(int best) const
+{
+    // A twin that merges shares a side with the other in some largest cut:
+    // only in a largest one is it worth the same on either side.
+    return problem_.reduction.merges() == 0 || (maximum_ != noMaximum && best >= maximum_);
 }
 
 namespace {
@@ -376,11 +403,21 @@ std::vector<signed char> CycleEngine::fixedEdges(int best) const
 
 std::vector<signed char> CycleEngine::lastFixedEdges(int best) const
 {
-    std::vector<signed char> fixed = fixings(lastUpper_, lastReduced_, best);
+    std::vector<signed char> fixed;
+    if (lastReduced_.empty())
+        return fixed;
+    fixed.assign(lastReduced_.size(), -1);
+    if (mergesKeep(best)) {
+        fixed = fixings(lastUpper_, lastReduced_, best);
+        if (!shown_.empty() && best >= shownFor_)
+            for (std::size_t e = 0; e < fixed.size(); e++)
+                if (fixed[e] < 0)
+                    fixed[e] = shown_[e];
+    }
     // The query's groups decide the edges inside them.
     for (std::size_t e = 0; e < fixed.size(); e++)
-        if (problem_.columnOf[e] == SignedGraph::inside && graph_.edges[e].u != graph_.edges[e].v)
-            fixed[e] = problem_.flipOf[e];
+        if (tiedEdge_[e] >= 0)
+            fixed[e] = tiedEdge_[e];
     return fixed;
 }
 
@@ -528,6 +565,8 @@ CycleEngine::Bounded CycleEngine::bound(Worker& w, int depth, double& value, int
         const double previous = value;
         w.upper = constant + w.lp.upperBound();
         value = std::min(value, w.upper);
+        if (depth == 0 && !everyNodeFree_ && seeksMaxima())
+            showRoot(w);
         if (prunes(value))
             return Bounded::Pruned;
         if (depth == 0 && everyNodeFree_ && ++rounds >= tuning::reportRootFrom)
@@ -603,8 +642,11 @@ bool CycleEngine::branch(Worker& w, int depth)
     // Even a root that found the cut sought shows what every such cut has.
     if (depth == 0)
         keepLastRoot(w);
-    if (bounded == Bounded::Stop)
+    if (bounded == Bounded::Stop) {
+        if (depth == 0)
+            sharpenFound(w);
         return true;
+    }
     if (depth == 0) {
         lastRootBound_ = reachable(value);
         if (everyNodeFree_ && rootBound_ == noBound) {
@@ -632,6 +674,58 @@ bool CycleEngine::branch(Worker& w, int depth)
     const std::size_t fixedBefore = w.fixed.size();
     fixByReducedCost(w, column);
     return children(w, depth, value, column, columnX, fixedBefore);
+}
+
+void CycleEngine::sharpenFound(Worker& w)
+{
+    // Only a root of the flag phase that found the cut sought, and whose
+    // reduced costs tell of every such cut: the next decisions are the
+    // smaller for each edge its LP fixes, and a bound within one of the
+    // incumbent fixes each edge whose reduced cost closes the gap.
+    if (!sharpens_ || everyNodeFree_ || !seeksMaxima() || control_->stopped() ||
+        incumbent_->value() < query_->stopAt || lastReduced_.empty() || !mergesKeep(query_->stopAt) ||
+        lastUpper_ - incumbent_->value() >= tuning::sharpenWithin)
+        return;
+    double lowest = lastUpper_;
+    int stalls = 0;
+    int idle = 0;  // rounds in a row that showed no edge more
+    while (w.lp.status() == LpRelaxation::Status::Optimal && lowest - incumbent_->value() > tuning::sharpenDone &&
+        stalls < tuning::sharpenStalls && idle < tuning::sharpenIdle && !control_->stopped()) {
+        w.fresh.clear();
+        if (w.separator.separate(problem_, w.lp.x(), tuning::cutsPerRound(problem_.nodes), tuning::minViolation, w.fresh) == 0)
+            return;
+        w.lp.dropSlack(tuning::nodeDropSlack);
+        w.lp.add(w.fresh);
+        w.solves++;
+        if (w.lp.solve() != LpRelaxation::Status::Optimal)
+            return;
+        w.upper = problem_.constant + w.lp.upperBound();
+        stalls = lowest - w.upper < tuning::stallGain ? stalls + 1 : 0;
+        lowest = std::min(lowest, w.upper);
+        idle = showRoot(w) > 0 ? 0 : idle + 1;
+    }
+}
+
+int CycleEngine::showRoot(const Worker& w)
+{
+    // Each LP's bound holds with its own reduced costs, and what each pair
+    // shows of every cut of value stopAt or more holds together: a later
+    // LP's dual, however much lower its bound, may fix fewer edges.
+    keepLastRoot(w);
+    if (!mergesKeep(query_->stopAt))
+        return 0;
+    const std::vector<signed char> fixed = fixings(lastUpper_, lastReduced_, query_->stopAt);
+    if (shown_.empty()) {
+        shown_.assign(fixed.size(), -1);
+        shownFor_ = query_->stopAt;
+    }
+    int more = 0;
+    for (std::size_t e = 0; e < fixed.size(); e++)
+        if (shown_[e] < 0 && fixed[e] >= 0) {
+            shown_[e] = fixed[e];
+            more++;
+        }
+    return more;
 }
 
 bool CycleEngine::lookAcross(Worker& w, int column, double columnX, long long moves)

@@ -68,7 +68,10 @@ public:
     // The same from the last search's root LP, under that search's groups:
     // by graph edge, what every cut of value best or more meeting them
     // gives it (1 cut, 0 not), -1 when the LP cannot tell, an edge inside
-    // a group included. Empty when that search bounded no root.
+    // a group included. Where the search's problem merged nodes, its LP
+    // tells only for best at least the maximum given knowMaximum(), and
+    // only of edges between groups that no merge took. Empty when that
+    // search bounded no root.
     std::vector<signed char> lastFixedEdges(int best) const;
     // Tells the engine the graph's largest cut value, proved. A search
     // that then seeks only cuts of that value (its incumbent one short of
@@ -76,6 +79,14 @@ public:
     // moving one node of its problem to the other side: below its root it
     // separates those rows too (LocalRows.h).
     void knowMaximum(int value) { maximum_ = value; }
+    // Tells the engine whether its flag roots that find the cut sought go
+    // on with rounds that fix more edges (sharpenFound()): worth it where
+    // the flag phase reads the fixings and decides on one thread. Where
+    // twins search the later decisions ahead of their turn, the rounds on
+    // the calling thread hold up the answer those searches wait for, and
+    // the decisions they would spare run beside it anyway (reg3_300, three
+    // threads: its flags 1.1 s to 1.5 s with them); the twins go on.
+    void sharpenRoots(bool on) { sharpens_ = on; }
 
 private:
     struct Worker;
@@ -118,6 +129,16 @@ private:
     // bound stalls, rounding each point into a cut. Leaves the bound in
     // value and, for Branch, the variable to branch on and its x.
     Bounded bound(Worker& w, int depth, double& value, int& column, double& columnX);
+    // At a root, w's LP as bound() left it when it stopped. A flag-phase
+    // root whose rounding found the cut sought, bounded within
+    // sharpenWithin of it, goes on with rounds of cycles (CycleTuning.h),
+    // each LP shown by showRoot(), while they show more edges. Any other
+    // root, and every root after sharpenRoots(false), is left as it is.
+    void sharpenFound(Worker& w);
+    // At a flag-phase root, after each solve of w's LP: keepLastRoot(),
+    // and what that LP shows of every cut of value stopAt or more added to
+    // shown_. Returns how many edges it showed that shown_ had not.
+    int showRoot(const Worker& w);
     // Bounds w's LP as it stands and branches below it; returns true when
     // the search may stop.
     bool branch(Worker& w, int depth);
@@ -173,8 +194,13 @@ private:
     // come, and its bound and reduced costs for fixedEdges().
     void keepRoot(const Worker& w);
     // Keeps the bound and reduced costs of w's last LP, a root's, in graph
-    // edges for lastFixedEdges().
+    // edges for lastFixedEdges(): 0 for an edge whose end's group merged
+    // into another.
     void keepLastRoot(const Worker& w);
+    // Whether the last search's reduced costs, as keepLastRoot() keeps
+    // them, tell of every cut of value best or more: with no merges, or for
+    // largest cuts only.
+    bool mergesKeep(int best) const;
     bool ending();
     // Whether every colouring the current search seeks is a largest cut of
     // the graph: the maximum is known and the incumbent is at most one
@@ -217,7 +243,11 @@ private:
     std::vector<double> rootReduced_;  // by graph edge: its column's reduced cost there, for x of the edge (0 for none)
     double lastRootBound_;             // see lastRootBound()
     double lastUpper_ = noBound;       // the last search's root: its last LP bound, its constant included
-    std::vector<double> lastReduced_;  // by graph edge: the reduced cost of its x there (0 inside a group)
+    std::vector<double> lastReduced_;  // by graph edge: the reduced cost of its x there (0 inside a group or at a merged one)
+    std::vector<signed char> shown_;   // by graph edge: what the last search's root LPs showed (showRoot()), or empty
+    int shownFor_ = 0;                 // the cut value shown_ holds from
+    bool sharpens_ = true;               // its flag roots go on past the cut sought (sharpenFound())
+    std::vector<signed char> tiedEdge_;  // by graph edge: 1 or 0 when one of the last query's groups holds both ends, else -1
 
     std::vector<LinearCut> memberRows_;  // the current query's memberRows() once the maximum is known, else empty
     std::vector<int> memberStart_;    // CSR offsets into member_ by group of the current query

@@ -145,6 +145,41 @@ inline int cutsPerRound(int nodes)
 // to 4.8 s).
 constexpr int rootCyclesPerSource = 3;
 
+// A flag-phase root whose rounding finds the cut sought stops there, and
+// its LP's reduced costs fix edges for the decisions after it
+// (CycleEngine::lastFixedEdges). Where its bound is within sharpenWithin
+// of that cut's value, it goes on separating cycles, one per node's walks,
+// until the bound is within sharpenDone of it or sharpenStalls rounds in a
+// row gain less than stallGain: the more rows at the first free root
+// (rootCyclesPerSource 3) left such a root stopped at 323.46 on sw4_200,
+// fixing 37 edges where 1 had reached 323.00 and 98 (15 decisions against
+// 11). Gone on, it reaches 323.00, where its last dual fixes 74 (13
+// decisions; its flags, one thread, medians of 5, 0.064 s to 0.056 s),
+// and every round's dual together more (12 decisions, 0.047 s); reg3_200
+// 13 decisions to 11, 0.042 s to 0.024 s; pa2_200, reg4_120_1..3 level.
+// With 3 stalls it stopped at 323.36 (16 decisions); 20 gained nothing
+// over 10. From a gap
+// of 1 or more (reg4_120_1: 207.7 over 206) the rounds, 22 to 25 of them
+// per decision, took its flags from 0.076 s to 0.32 s and fixed 7 edges.
+// At three threads they cost reg3_300's flags 1.12 s against 1.31 s
+// (medians of 5, the same 4 decisions searched, 26 ahead of their turn),
+// on twins as much as without them there: the calling thread's rounds
+// alone cost it (rounds there only 1.58 s, on twins only 1.16 s, on
+// neither 1.18 s, medians of 5 and 7, the idle rule below), so twins go on
+// where the calling thread's engine does not (CycleEngine::sharpenRoots).
+// The rounds also end after sharpenIdle in a row that fix no edge more:
+// with the roots under merges fixing too, sw4_200's first decision went on
+// for 25 rounds from 323.57, 11 of them for 5 edges, as long as the next
+// decision took to fix 142 (flags, one thread, medians of 5: 0.048 s to
+// 0.062 s; sharpenIdle 2 0.051 s, 3 0.040 s, 5 0.056 s). Which decisions
+// come next turns on where a root stops, so the figure jumps with the
+// rule (sharpenIdle 4: 15 decisions); on reg3_200, pa2_200, reg4_120_1..3
+// and a sparse crossover graph (m150_d3) every idle rule came out level.
+constexpr double sharpenWithin = 1;
+constexpr double sharpenDone = 1e-6;
+constexpr int sharpenStalls = 10;
+constexpr int sharpenIdle = 3;
+
 // --- Choosing the branching variable (CycleEngine::branch) ---
 
 // In a search under ties (the flag phase's decisions), the nodes at fewer
