@@ -54,8 +54,9 @@ bool Admm::project(int n, State& state)
     // else the positive ones (Z's).
     const bool negative = negative_ <= n / 2;
     evaluations_++;
-    if (!spectrum_.decompose(
-            n, matrix_.data(), negative ? PartialSpectrum::Side::Negative : PartialSpectrum::Side::Positive))
+    if (!spectrum_.decompose(n, matrix_.data(),
+            negative ? PartialSpectrum::Side::Negative : PartialSpectrum::Side::Positive,
+            negative ? negative_ : n - negative_))
         return false;
     const int found = spectrum_.count();
     const double* values = spectrum_.values();
@@ -148,9 +149,10 @@ double Admm::correction(int n)
 {
     std::copy(dual_.begin(), dual_.begin() + static_cast<std::size_t>(n) * n, matrix_.begin());
     evaluations_++;
-    if (!spectrum_.decompose(n, matrix_.data(), PartialSpectrum::Side::Negative))
+    if (!spectrum_.decompose(n, matrix_.data(), PartialSpectrum::Side::Negative, correctionCount_))
         return HUGE_VAL;
     const int count = spectrum_.count();
+    correctionCount_ = count;
     if (count == 0)
         return 0;
     // <M-, X> for X with unit diagonal, positive semidefinite: at most N
@@ -184,7 +186,8 @@ bool Admm::factor(int n, const State& state)
 {
     std::copy(state.X.begin(), state.X.begin() + static_cast<std::size_t>(n) * n, matrix_.begin());
     evaluations_++;
-    return spectrum_.decompose(n, matrix_.data(), PartialSpectrum::Side::Positive);
+    // X's rank is that of V's negative part at the last projection.
+    return spectrum_.decompose(n, matrix_.data(), PartialSpectrum::Side::Positive, negative_);
 }
 
 int Admm::refine(int n, State& state)

@@ -115,6 +115,7 @@ private:
     PartialSpectrum spectrum_;          // V's or M's eigenvalues, one side's vectors
     HypermetricSeparation separation_;  // finds violated inequalities
     int negative_ = 0;                  // V's negative eigenvalues at the last projection
+    int correctionCount_ = 0;           // M's negative eigenvalues at the last correction
     long long evaluations_ = 0;         // eigenvalue decompositions made
 };
 

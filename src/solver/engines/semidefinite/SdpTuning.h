@@ -201,9 +201,21 @@ constexpr double leastRoundGain = 1e-3;
 
 // LAPACK workspace per node: doubles, room for the blocked tridiagonal
 // reduction and back-transformation at their usual block size (inverse
-// iteration needs 5 N); integers, inverse iteration needs N.
+// iteration needs 5 N; divide and conquer's N^2 more is added); integers,
+// inverse iteration needs N, divide and conquer 5 N + 3.
 constexpr std::size_t lapackWorkPerNode = 64;
 constexpr std::size_t lapackIntegerWorkPerNode = 10;
+// PartialSpectrum: where more than this share of the eigenvectors is
+// expected, every vector of the tridiagonal form is found at once by
+// divide and conquer, with the eigenvalues, instead of the eigenvalues
+// alone and then the wanted vectors by inverse iteration, whose cost grows
+// with their count (and their clusters). One decomposition of an ADMM
+// iterate with 61 vectors wanted of 138 (sparse6_150's root): 1.23 ms
+// against 1.51 ms, inverse iteration taking 0.70, 0.90 and 1.24 ms for 5,
+// 20 and 40 of them; of 60 (g05_60.0's), 24 wanted, 0.25 ms against
+// 0.27 ms. sparse6_150's root (maxbip-bench size, one thread): its
+// projections 1.11 to 1.17 s against 1.23 s.
+constexpr double wideSpectrumShare = 0.3;
 
 // ---- The alternating direction method (Admm) ----
 
