@@ -1,4 +1,5 @@
 #include "engines/semidefinite/PartialSpectrum.h"
+#include "numeric/LinearAlgebra.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,7 @@ TEST(PartialSpectrum, EitherMethodGivesTheSidesEigenpairs)
         {70, -2.0, PartialSpectrum::Side::Negative},
         {70, 3.0, PartialSpectrum::Side::Positive},
     };
+    useOneLinearAlgebraThread();
     PartialSpectrum spectrum(70);
     for (const Case& c : cases)
         for (int expected : {0, c.n}) {
