@@ -250,6 +250,11 @@ double Admm::bound(
     const long long stopAt = evaluations_ + maxEvaluations;
     double best = HUGE_VAL;
     bool interrupted = false;
+    // Iterations in a row whose objective has stayed admmClearMargin or
+    // more below stopBelow, and the penalty from before the raise that this
+    // started (0 while none did).
+    int clearlyBelow = 0;
+    double balancedPenalty = 0;
     for (int iteration = 1;; iteration++) {
         if (!project(n, state))
             break;
@@ -288,6 +293,18 @@ double Admm::bound(
             if (converged && added == 0)
                 break;
         }
+        // An objective that stays clearly below the aim says the bound will
+        // get there once the dual point is feasible enough: from then on,
+        // only that matters (SdpTuning's admmClearIterations). The first
+        // iteration after a separation does not count: the new
+        // inequalities' multipliers lift the objective for that one.
+        if (!aimOnly && iteration % admmSeparateEvery != 1) {
+            clearlyBelow = base < stopBelow - admmClearMargin ? clearlyBelow + 1 : 0;
+            if (clearlyBelow >= admmClearIterations) {
+                aimOnly = true;
+                balancedPenalty = state.penalty;
+            }
+        }
         if (aimOnly && base < stopBelow && best >= stopBelow && iteration % admmAimRaiseEvery == 0) {
             state.penalty = std::min(admmMostPenalty, state.penalty * admmAimRaise);
         } else if (iteration % admmPenaltyEvery == 0) {
@@ -297,5 +314,9 @@ double Admm::bound(
                 state.penalty = std::min(admmMostPenalty, state.penalty * admmPenaltyFactor);
         }
     }
+    // The state goes on (a flag decision's root starts from it) at the
+    // penalty the residuals chose.
+    if (balancedPenalty > 0)
+        state.penalty = balancedPenalty;
     return best;
 }

@@ -70,7 +70,10 @@ public:
     // aimOnly, only whether the bound gets below stopBelow matters: while
     // e.y + r.z is below it and the valid bound is not, the penalty rises
     // (SdpTuning's admmAimRaise), which trades the primal side for the
-    // dual feasibility that the valid bound needs.
+    // dual feasibility that the valid bound needs. Without it, the same
+    // from the point where e.y + r.z has stayed clearly below stopBelow
+    // for a while (admmClearIterations), the state left at the penalty it
+    // had then.
     double bound(int size, State& state, double stopBelow, int maxEvaluations, SearchControl* control = nullptr,
         bool separate = true, bool aimOnly = false);
 
