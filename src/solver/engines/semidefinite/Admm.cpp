@@ -251,10 +251,10 @@ double Admm::bound(
     double best = HUGE_VAL;
     bool interrupted = false;
     // Iterations in a row whose objective has stayed admmClearMargin or
-    // more below stopBelow, and the penalty from before the raise that this
-    // started (0 while none did).
+    // more below stopBelow, and whether that started a raise (balanced_
+    // holds the state from before it).
     int clearlyBelow = 0;
-    double balancedPenalty = 0;
+    bool raised = false;
     for (int iteration = 1;; iteration++) {
         if (!project(n, state))
             break;
@@ -301,8 +301,8 @@ double Admm::bound(
         if (!aimOnly && iteration % admmSeparateEvery != 1) {
             clearlyBelow = base < stopBelow - admmClearMargin ? clearlyBelow + 1 : 0;
             if (clearlyBelow >= admmClearIterations) {
-                aimOnly = true;
-                balancedPenalty = state.penalty;
+                aimOnly = raised = true;
+                balanced_ = state;
             }
         }
         if (aimOnly && base < stopBelow && best >= stopBelow && iteration % admmAimRaiseEvery == 0) {
@@ -314,9 +314,9 @@ double Admm::bound(
                 state.penalty = std::min(admmMostPenalty, state.penalty * admmPenaltyFactor);
         }
     }
-    // The state goes on (a flag decision's root starts from it) at the
-    // penalty the residuals chose.
-    if (balancedPenalty > 0)
-        state.penalty = balancedPenalty;
+    // The state goes on from where the raise began: a flag decision's root
+    // starts from it, and the raise has lifted its objective to the aim.
+    if (raised)
+        std::swap(state, balanced_);
     return best;
 }

@@ -72,8 +72,8 @@ public:
     // (SdpTuning's admmAimRaise), which trades the primal side for the
     // dual feasibility that the valid bound needs. Without it, the same
     // from the point where e.y + r.z has stayed clearly below stopBelow
-    // for a while (admmClearIterations), the state left at the penalty it
-    // had then.
+    // for a while (admmClearIterations), the state then left as it was at
+    // that point.
     double bound(int size, State& state, double stopBelow, int maxEvaluations, SearchControl* control = nullptr,
         bool separate = true, bool aimOnly = false);
 
@@ -119,6 +119,7 @@ private:
     HypermetricSeparation separation_;  // finds violated inequalities
     int negative_ = 0;                  // V's negative eigenvalues at the last projection
     int correctionCount_ = 0;           // M's negative eigenvalues at the last correction
+    State balanced_;                    // bound()'s state where a raise for the aim alone began
     long long evaluations_ = 0;         // eigenvalue decompositions made
 };
 

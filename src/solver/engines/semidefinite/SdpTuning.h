@@ -266,20 +266,17 @@ constexpr double admmAimRaise = 2;
 constexpr int admmAimRaiseEvery = 5;
 // Any other call (the every-node-free root's) switches to that rule once
 // its objective has stayed admmClearMargin or more below the aim for
-// admmClearIterations iterations in a row, and hands its state on at the
-// penalty it had then. sparse6_150's root has its objective 1.2 to 1.9
-// below the aim from the 300th iteration on, its valid bound not below the
-// aim until the 795th (998 evaluations, maxbip-bench size, one thread);
-// so 638, and its size phase 2.09 s against 2.83 s, while its flag phase
-// took 0.92 s against 0.57 s (medians of 5, one thread, the whole run
-// 2.99 s against 3.40 s): its first decision's root, from a root less far
-// converged, 205 iterations against 45. After 50 and 150 iterations the
-// root took 664 and 676 evaluations, 3.58 s in all at 150; switching at
-// once, without the wait, took the g05_60.* ten's flag phases 1.62 s
-// against 1.11 s, the wait 1.06 s (their sizes 3.51 s against 3.72 s).
-// A raise on this rule alone, without the switch, toggled with the
-// residuals' rule and took the root 733 evaluations; restoring X and the
-// multipliers from before the switch too took the flag phase 1.8 s.
+// admmClearIterations iterations in a row, and hands on its state as it
+// was then. sparse6_150's root has its objective 1.2 to 1.9 below the aim
+// from the 300th iteration on, its valid bound not below the aim until
+// the 795th (998 evaluations, maxbip-bench size, one thread); so 638.
+// Handing on the state the raise left instead, its objective lifted to the
+// aim, took its flag phase 0.91 s against 0.55 s (its first decision's
+// root 205 iterations against 80), the penalty alone put back 0.92 s. After
+// 50 and 150 iterations the root took 664 and 676 evaluations; switching
+// at once took the g05_60.* ten's flag phases 1.62 s against 1.11 s, and
+// a raise on this rule that did not switch to the aim's rule for good
+// toggled with the residuals' rule (733 evaluations).
 constexpr double admmClearMargin = 1;
 constexpr int admmClearIterations = 100;
 // Both residuals below this, relative to their scale, end a run at fixed
