@@ -135,7 +135,7 @@ double Admm::updateDual(int n, State& state)
     return std::sqrt(squares);
 }
 
-double Admm::objective(const State& state) const
+double Admm::objective(const State& state)
 {
     double sum = 0;
     for (double y : state.y)
@@ -214,8 +214,9 @@ int Admm::refine(int n, State& state)
 }
 
 double Admm::bound(
-    int size, State& state, double stopBelow, int maxEvaluations, SearchControl* control, bool separate, bool aimOnly)
+    int size, State& state, double stopBelow, int maxEvaluations, SearchControl* control, bool separate, Aim aim)
 {
+    bool aimOnly = aim == Aim::Only;
     useOneLinearAlgebraThread();
     const int n = size;
     const std::size_t nn = static_cast<std::size_t>(n) * n;
@@ -298,7 +299,7 @@ double Admm::bound(
         // only that matters (SdpTuning's admmClearIterations). The first
         // iteration after a separation does not count: the new
         // inequalities' multipliers lift the objective for that one.
-        if (!aimOnly && iteration % admmSeparateEvery != 1) {
+        if (aim == Aim::OnceClear && !aimOnly && iteration % admmSeparateEvery != 1) {
             clearlyBelow = base < stopBelow - admmClearMargin ? clearlyBelow + 1 : 0;
             if (clearlyBelow >= admmClearIterations) {
                 aimOnly = raised = true;

@@ -264,8 +264,9 @@ constexpr int admmDecisiveEvery = 5;
 // phases after it threefold.
 constexpr double admmAimRaise = 2;
 constexpr int admmAimRaiseEvery = 5;
-// Any other call (the every-node-free root's) switches to that rule once
-// its objective has stayed admmClearMargin or more below the aim for
+// The every-node-free root of admmDenseRootBelow nodes or more (a sparse
+// one: denser ones are not ADMM's) switches to that rule once its
+// objective has stayed admmClearMargin or more below the aim for
 // admmClearIterations iterations in a row, and hands on its state as it
 // was then. sparse6_150's root has its objective 1.2 to 1.9 below the aim
 // from the 300th iteration on, its valid bound not below the aim until
@@ -276,7 +277,11 @@ constexpr int admmAimRaiseEvery = 5;
 // 50 and 150 iterations the root took 664 and 676 evaluations; switching
 // at once took the g05_60.* ten's flag phases 1.62 s against 1.11 s, and
 // a raise on this rule that did not switch to the aim's rule for good
-// toggled with the residuals' rule (733 evaluations).
+// toggled with the residuals' rule (733 evaluations). Below 100 nodes the
+// roots it shortens leave the flag decisions more to do: g05_80.1's size
+// root 444 evaluations against 590, its flag phase, the engine forced,
+// 1262 against 623; g05_80.2's root 648 against 808; the g05_60.* ten
+// 1.06 s against 1.02 s in their flag phases.
 constexpr double admmClearMargin = 1;
 constexpr int admmClearIterations = 100;
 // Both residuals below this, relative to their scale, end a run at fixed
