@@ -28,8 +28,8 @@ std::vector<double> randomSymmetric(int n, double shift, unsigned seed)
 // divide and conquer for many), each side's eigenpairs are those of the
 // matrix: the spectrum ascending, the side's values in it with the right
 // sign, and each vector of unit length with A q = lambda q. Matrices with
-// few and with many eigenvalues on the side asked, each size past
-// LAPACK's small-matrix cut-over of 25.
+// few and with many eigenvalues on the side asked; divide and conquer
+// serves only from SdpTuning::wideSpectrumFrom nodes.
 TEST(PartialSpectrum, EitherMethodGivesTheSidesEigenpairs)
 {
     struct Case {
@@ -39,13 +39,14 @@ TEST(PartialSpectrum, EitherMethodGivesTheSidesEigenpairs)
     };
     const Case cases[] = {
         {12, 0.0, PartialSpectrum::Side::Negative},
-        {40, 0.0, PartialSpectrum::Side::Positive},
         {40, 2.5, PartialSpectrum::Side::Negative},
-        {70, -2.0, PartialSpectrum::Side::Negative},
-        {70, 3.0, PartialSpectrum::Side::Positive},
+        {110, 0.0, PartialSpectrum::Side::Positive},
+        {110, 4.0, PartialSpectrum::Side::Negative},
+        {120, -3.0, PartialSpectrum::Side::Negative},
+        {120, 5.0, PartialSpectrum::Side::Positive},
     };
     useOneLinearAlgebraThread();
-    PartialSpectrum spectrum(70);
+    PartialSpectrum spectrum(120);
     for (const Case& c : cases)
         for (int expected : {0, c.n}) {
             SCOPED_TRACE(testing::Message() << "n " << c.n << " shift " << c.shift << " expected " << expected);

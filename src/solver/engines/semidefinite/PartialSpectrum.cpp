@@ -40,7 +40,8 @@ bool PartialSpectrum::decompose(int n, double* a, Side side, int expected)
     std::copy(offDiagonal_.begin(), offDiagonal_.begin() + n, scratch_.begin());
     // Many wanted: every vector of the tridiagonal form at once by divide
     // and conquer, with the eigenvalues; else the eigenvalues alone first.
-    const bool many = side != Side::None && expected > SdpTuning::wideSpectrumShare * n;
+    const bool many =
+        side != Side::None && n >= SdpTuning::wideSpectrumFrom && expected > SdpTuning::wideSpectrumShare * n;
     if (many) {
         int liwork = static_cast<int>(iwork_.size());
         dstedc_("I", &n, spectrum_.data(), scratch_.data(), vectors_.data(), &n, work_.data(), &lwork, iwork_.data(),

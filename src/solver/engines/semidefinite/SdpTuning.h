@@ -214,8 +214,13 @@ constexpr std::size_t lapackIntegerWorkPerNode = 10;
 // against 1.51 ms, inverse iteration taking 0.70, 0.90 and 1.24 ms for 5,
 // 20 and 40 of them; of 60 (g05_60.0's), 24 wanted, 0.25 ms against
 // 0.27 ms. sparse6_150's root (maxbip-bench size, one thread): its
-// projections 1.11 to 1.17 s against 1.23 s.
+// projections 1.11 to 1.17 s against 1.23 s. Only from wideSpectrumFrom
+// nodes: on g05_60.0's iterate the two took 0.30 and 0.47 ms against 0.30
+// and 0.41 ms on a loaded machine, and on random matrices of 80 and 138
+// nodes, whose eigenvalues lie apart, divide and conquer was the slower
+// (0.56 to 0.75 ms against 0.51 to 0.74 ms at 80, 21 to 40 wanted).
 constexpr double wideSpectrumShare = 0.3;
+constexpr int wideSpectrumFrom = 100;
 
 // ---- The alternating direction method (Admm) ----
 
