@@ -275,8 +275,9 @@ constexpr int admmAimRaiseEvery = 5;
 // admmClearIterations iterations in a row, and hands on its state as it
 // was then. sparse6_150's root has its objective 1.2 to 1.9 below the aim
 // from the 300th iteration on, its valid bound not below the aim until
-// the 795th (998 evaluations, maxbip-bench size, one thread); so 638.
-// Handing on the state the raise left instead, its objective lifted to the
+// the 795th (998 evaluations, maxbip-bench size, one thread); so 638,
+// and its whole run 2.78 s (size 2.15 s, flags 0.58 s) against 3.65 s
+// (3.10 s, 0.57 s; one thread, medians of 5, reports identical). Handing on the state the raise left instead, its objective lifted to the
 // aim, took its flag phase 0.91 s against 0.55 s (its first decision's
 // root 205 iterations against 80), the penalty alone put back 0.92 s. After
 // 50 and 150 iterations the root took 664 and 676 evaluations; switching
