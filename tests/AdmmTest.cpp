@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -43,14 +44,15 @@ TEST(AdmmBound, NeverBelowTheOptimum)
         const double optimum = bruteForceWeightedCut(n, w);
         Admm admm(n);
         load(admm, n, w);
-        // With aimOnly the penalty climbs while the aim is in sight.
-        for (bool aimOnly : {false, true})
+        // Aiming alone, the penalty climbs while the aim is in sight.
+        for (Admm::Aim mode : {Admm::Aim::Balanced, Admm::Aim::Only, Admm::Aim::OnceClear})
             for (double aim : {optimum - 50, optimum + 0.5}) {
                 Admm::State state;
                 for (int evaluations : {5, 50, 400, 3000}) {
-                    const double value = admm.bound(n, state, aim, evaluations, nullptr, true, aimOnly);
+                    const double value = admm.bound(n, state, aim, evaluations, nullptr, true, mode);
                     EXPECT_GE(value, optimum - 1e-6) << "round " << round << " aim " << aim - optimum
-                                                     << " evaluations " << evaluations << " aimOnly " << aimOnly;
+                                                     << " evaluations " << evaluations << " mode "
+                                                     << static_cast<int>(mode);
                 }
             }
     }
@@ -138,3 +140,47 @@ TEST(AdmmBound, UsesTheInequalitiesItIsGiven)
 }
 
 }  // namespace
+
+namespace {
+
+// The weights of a benchmark graph's matrix file (0 or 1 off the diagonal).
+std::vector<double> benchWeights(const std::string& name, int& n)
+{
+    std::ifstream in(std::string(MAXBIP_BENCH_INSTANCES) + "/" + name);
+    in >> n;
+    std::vector<double> w(static_cast<std::size_t>(n) * n, 0.0);
+    for (int i = 0; i < n; i++)
+        for (int j = 0; j < n; j++) {
+            std::string cell;
+            in >> cell;
+            w[i * n + j] = i != j && cell != "0" ? 1.0 : 0.0;
+        }
+    return w;
+}
+
+}  // namespace
+
+// A root whose objective stays clearly below the aim goes on for the aim
+// alone (g05_60.1's does so after about 200 iterations), as a root bounded
+// for the aim from the start does: its bound stays valid and gets below
+// the aim, here that of a cut of 533 on g05_60.1 (largest cut 532), a
+// rough pass first as at the size's root. The state it hands on has its
+// objective clearly below the aim, as it had when the raise began.
+TEST(AdmmBound, OnceClearReachesTheAimAndHandsOnAStateBelowIt)
+{
+    int n = 0;
+    const std::vector<double> w = benchWeights("g05_60.1", n);
+    Admm admm(n);
+    load(admm, n, w);
+    const double aim = 533 - 1e-3;
+    for (Admm::Aim mode : {Admm::Aim::Only, Admm::Aim::OnceClear}) {
+        Admm::State state;
+        admm.bound(n, state, -HUGE_VAL, 60);
+        const double value = admm.bound(n, state, aim, 3000, nullptr, true, mode);
+        EXPECT_GE(value, 532 - 1e-6);
+        EXPECT_LT(value, aim);
+        if (mode == Admm::Aim::OnceClear) {
+            EXPECT_LT(Admm::objective(state), aim - SdpTuning::admmClearMargin);
+        }
+    }
+}

@@ -13,6 +13,8 @@ void dsyevr_(const char* jobz, const char* range, const char* uplo, const int* n
 void dsytrd_(const char* uplo, const int* n, double* a, const int* lda, double* d, double* e, double* tau, double* work,
     const int* lwork, int* info, std::size_t);
 void dsterf_(const int* n, double* d, double* e, int* info);
+void dstedc_(const char* compz, const int* n, double* d, double* e, double* z, const int* ldz, double* work,
+    const int* lwork, int* iwork, const int* liwork, int* info, std::size_t);
 void dstein_(const int* n, const double* d, const double* e, const int* m, const double* w, const int* iblock,
     const int* isplit, double* z, const int* ldz, double* work, int* iwork, int* ifail, int* info);
 void dormtr_(const char* side, const char* uplo, const char* trans, const int* m, const int* n, const double* a,

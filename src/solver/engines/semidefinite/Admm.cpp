@@ -54,8 +54,9 @@ bool Admm::project(int n, State& state)
     // else the positive ones (Z's).
     const bool negative = negative_ <= n / 2;
     evaluations_++;
-    if (!spectrum_.decompose(
-            n, matrix_.data(), negative ? PartialSpectrum::Side::Negative : PartialSpectrum::Side::Positive))
+    if (!spectrum_.decompose(n, matrix_.data(),
+            negative ? PartialSpectrum::Side::Negative : PartialSpectrum::Side::Positive,
+            negative ? negative_ : n - negative_))
         return false;
     const int found = spectrum_.count();
     const double* values = spectrum_.values();
@@ -134,7 +135,7 @@ double Admm::updateDual(int n, State& state)
     return std::sqrt(squares);
 }
 
-double Admm::objective(const State& state) const
+double Admm::objective(const State& state)
 {
     double sum = 0;
     for (double y : state.y)
@@ -148,9 +149,10 @@ double Admm::correction(int n)
 {
     std::copy(dual_.begin(), dual_.begin() + static_cast<std::size_t>(n) * n, matrix_.begin());
     evaluations_++;
-    if (!spectrum_.decompose(n, matrix_.data(), PartialSpectrum::Side::Negative))
+    if (!spectrum_.decompose(n, matrix_.data(), PartialSpectrum::Side::Negative, correctionCount_))
         return HUGE_VAL;
     const int count = spectrum_.count();
+    correctionCount_ = count;
     if (count == 0)
         return 0;
     // <M-, X> for X with unit diagonal, positive semidefinite: at most N
@@ -184,7 +186,8 @@ bool Admm::factor(int n, const State& state)
 {
     std::copy(state.X.begin(), state.X.begin() + static_cast<std::size_t>(n) * n, matrix_.begin());
     evaluations_++;
-    return spectrum_.decompose(n, matrix_.data(), PartialSpectrum::Side::Positive);
+    // X's rank is that of V's negative part at the last projection.
+    return spectrum_.decompose(n, matrix_.data(), PartialSpectrum::Side::Positive, negative_);
 }
 
 int Admm::refine(int n, State& state)
@@ -211,8 +214,9 @@ int Admm::refine(int n, State& state)
 }
 
 double Admm::bound(
-    int size, State& state, double stopBelow, int maxEvaluations, SearchControl* control, bool separate, bool aimOnly)
+    int size, State& state, double stopBelow, int maxEvaluations, SearchControl* control, bool separate, Aim aim)
 {
+    bool aimOnly = aim == Aim::Only;
     useOneLinearAlgebraThread();
     const int n = size;
     const std::size_t nn = static_cast<std::size_t>(n) * n;
@@ -247,6 +251,11 @@ double Admm::bound(
     const long long stopAt = evaluations_ + maxEvaluations;
     double best = HUGE_VAL;
     bool interrupted = false;
+    // Iterations in a row whose objective has stayed admmClearMargin or
+    // more below stopBelow, and whether that started a raise (balanced_
+    // holds the state from before it).
+    int clearlyBelow = 0;
+    bool raised = false;
     for (int iteration = 1;; iteration++) {
         if (!project(n, state))
             break;
@@ -285,6 +294,18 @@ double Admm::bound(
             if (converged && added == 0)
                 break;
         }
+        // An objective that stays clearly below the aim says the bound will
+        // get there once the dual point is feasible enough: from then on,
+        // only that matters (SdpTuning's admmClearIterations). The first
+        // iteration after a separation does not count: the new
+        // inequalities' multipliers lift the objective for that one.
+        if (aim == Aim::OnceClear && !aimOnly && iteration % admmSeparateEvery != 1) {
+            clearlyBelow = base < stopBelow - admmClearMargin ? clearlyBelow + 1 : 0;
+            if (clearlyBelow >= admmClearIterations) {
+                aimOnly = raised = true;
+                balanced_ = state;
+            }
+        }
         if (aimOnly && base < stopBelow && best >= stopBelow && iteration % admmAimRaiseEvery == 0) {
             state.penalty = std::min(admmMostPenalty, state.penalty * admmAimRaise);
         } else if (iteration % admmPenaltyEvery == 0) {
@@ -294,5 +315,9 @@ double Admm::bound(
                 state.penalty = std::min(admmMostPenalty, state.penalty * admmPenaltyFactor);
         }
     }
+    // The state goes on from where the raise began: a flag decision's root
+    // starts from it, and the raise has lifted its objective to the aim.
+    if (raised)
+        std::swap(state, balanced_);
     return best;
 }

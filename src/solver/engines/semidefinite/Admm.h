@@ -62,19 +62,28 @@ public:
     double* weights() { return weights_.data(); }
     int stride() const { return maxSize_; }
 
+    // What a call aims at. Balanced: the penalty follows the residuals.
+    // Only: only whether the bound gets below stopBelow matters: while
+    // e.y + r.z is below it and the valid bound is not, the penalty rises
+    // (SdpTuning's admmAimRaise), which trades the primal side for the
+    // dual feasibility that the valid bound needs. OnceClear: balanced
+    // until e.y + r.z has stayed clearly below stopBelow for a while
+    // (admmClearIterations), then as Only, the state then left as it was
+    // at that point.
+    enum class Aim { Balanced, Only, OnceClear };
+
     // Iterates from the state for the current weights and returns the least
     // valid bound found, leaving the last iterate in the state. Stops once
     // the bound is below stopBelow, after about maxEvaluations eigenvalue
     // decompositions, once converged, or when control (if any) says so.
-    // New inequalities are separated only when separate is set. With
-    // aimOnly, only whether the bound gets below stopBelow matters: while
-    // e.y + r.z is below it and the valid bound is not, the penalty rises
-    // (SdpTuning's admmAimRaise), which trades the primal side for the
-    // dual feasibility that the valid bound needs.
+    // New inequalities are separated only when separate is set.
     double bound(int size, State& state, double stopBelow, int maxEvaluations, SearchControl* control = nullptr,
-        bool separate = true, bool aimOnly = false);
+        bool separate = true, Aim aim = Aim::Balanced);
 
     long long evaluations() const { return evaluations_; }
+    // A state's e.y + r.z: its dual objective, a bound where M(y, z) is
+    // positive semidefinite.
+    static double objective(const State& state);
 
     // A factor of the state's X (size x size), for rounding: afterwards
     // factorCount() eigenvalues, ascending and positive, with their
@@ -93,8 +102,6 @@ private:
     // y and z for the new Z and X; leaves M(y, z) in dual_ and returns
     // |M - Z|_F.
     double updateDual(int n, State& state);
-    // e.y + r.z.
-    double objective(const State& state) const;
     // What makes e.y + r.z a valid bound at M's negative part M- (dual_ is
     // kept): the most <M-, X> can be; HUGE_VAL on failure.
     double correction(int n);
@@ -115,6 +122,8 @@ private:
     PartialSpectrum spectrum_;          // V's or M's eigenvalues, one side's vectors
     HypermetricSeparation separation_;  // finds violated inequalities
     int negative_ = 0;                  // V's negative eigenvalues at the last projection
+    int correctionCount_ = 0;           // M's negative eigenvalues at the last correction
+    State balanced_;                    // bound()'s state where a raise for the aim alone began
     long long evaluations_ = 0;         // eigenvalue decompositions made
 };
 

@@ -14,7 +14,10 @@
 // method and inverse iteration: g05_60.0, .4 and .9's size phases (one
 // thread) took 0.64, 2.09 and 1.43 s for the wanted range, whose
 // eigenvalues it finds by bisection, and 0.64, 1.67 and 1.44 s for the
-// whole spectrum, against 0.56, 1.61 and 1.20 s.
+// whole spectrum, against 0.56, 1.61 and 1.20 s. Where many vectors are
+// wanted, divide and conquer finds every vector of the tridiagonal form at
+// once, in less time than inverse iteration takes for that many
+// (SdpTuning::wideSpectrumShare).
 // Workspace is sized once for the largest matrix.
 class PartialSpectrum {
 public:
@@ -25,8 +28,9 @@ public:
     // Decomposes a (n x n, symmetric; destroyed). Returns false if LAPACK
     // fails. Then spectrum() holds all n eigenvalues ascending, and for the
     // side asked count() eigenvalues (ascending, below or above zero) with
-    // their unit eigenvectors, n entries each.
-    bool decompose(int n, double* a, Side side);
+    // their unit eigenvectors, n entries each. expected is the caller's
+    // guess at that count (the last one, say), which picks the method.
+    bool decompose(int n, double* a, Side side, int expected = 0);
 
     const double* spectrum() const { return spectrum_.data(); }
     int count() const { return count_; }

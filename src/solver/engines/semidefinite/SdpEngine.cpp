@@ -617,11 +617,15 @@ bool SdpEngine::branch(Worker& w, int depth)
             w.admm = std::make_unique<Admm>(n_);
         load(w, w.admm->weights(), w.admm->stride());
         // A flag decision's root asks only whether its bound gets below
-        // the size.
-        const bool aimOnly = warmAdmm && !everyNodeFree_;
+        // the size; the size's root of a large sparse graph does so once
+        // its objective is clearly below the aim (SdpTuning's
+        // admmClearIterations).
+        const Admm::Aim aim = warmAdmm && !everyNodeFree_ ? Admm::Aim::Only
+            : everyNodeFree_ && m >= admmDenseRootBelow   ? Admm::Aim::OnceClear
+                                                          : Admm::Aim::Balanced;
         auto boundAdmm = [&]() {
             forecastRoot();
-            return w.admm->bound(m, state, goal(), rootEvaluations, control_, true, aimOnly);
+            return w.admm->bound(m, state, goal(), rootEvaluations, control_, true, aim);
         };
         // The root's multipliers, for the nodes below and the next search,
         // whenever the root ends.
@@ -675,7 +679,7 @@ bool SdpEngine::branch(Worker& w, int depth)
         if (!w.admm)
             w.admm = std::make_unique<Admm>(n_);
         load(w, w.admm->weights(), w.admm->stride());
-        value = w.admm->bound(m, state, goal(), admmNodeEvaluations, control_, true, true);
+        value = w.admm->bound(m, state, goal(), admmNodeEvaluations, control_, true, Admm::Aim::Only);
         // Its multipliers, for the children (carryToChild remaps them).
         SemidefiniteBound::State& node = w.states[depth];
         node.y = state.y;

@@ -201,9 +201,26 @@ constexpr double leastRoundGain = 1e-3;
 
 // LAPACK workspace per node: doubles, room for the blocked tridiagonal
 // reduction and back-transformation at their usual block size (inverse
-// iteration needs 5 N); integers, inverse iteration needs N.
+// iteration needs 5 N; divide and conquer's N^2 more is added); integers,
+// inverse iteration needs N, divide and conquer 5 N + 3.
 constexpr std::size_t lapackWorkPerNode = 64;
 constexpr std::size_t lapackIntegerWorkPerNode = 10;
+// PartialSpectrum: where more than this share of the eigenvectors is
+// expected, every vector of the tridiagonal form is found at once by
+// divide and conquer, with the eigenvalues, instead of the eigenvalues
+// alone and then the wanted vectors by inverse iteration, whose cost grows
+// with their count (and their clusters). One decomposition of an ADMM
+// iterate with 61 vectors wanted of 138 (sparse6_150's root): 1.23 ms
+// against 1.51 ms, inverse iteration taking 0.70, 0.90 and 1.24 ms for 5,
+// 20 and 40 of them; of 60 (g05_60.0's), 24 wanted, 0.25 ms against
+// 0.27 ms. sparse6_150's root (maxbip-bench size, one thread): its
+// projections 1.11 to 1.17 s against 1.23 s. Only from wideSpectrumFrom
+// nodes: on g05_60.0's iterate the two took 0.30 and 0.47 ms against 0.30
+// and 0.41 ms on a loaded machine, and on random matrices of 80 and 138
+// nodes, whose eigenvalues lie apart, divide and conquer was the slower
+// (0.56 to 0.75 ms against 0.51 to 0.74 ms at 80, 21 to 40 wanted).
+constexpr double wideSpectrumShare = 0.3;
+constexpr int wideSpectrumFrom = 100;
 
 // ---- The alternating direction method (Admm) ----
 
@@ -252,6 +269,27 @@ constexpr int admmDecisiveEvery = 5;
 // phases after it threefold.
 constexpr double admmAimRaise = 2;
 constexpr int admmAimRaiseEvery = 5;
+// The every-node-free root of admmDenseRootBelow nodes or more (a sparse
+// one: denser ones are not ADMM's) switches to that rule once its
+// objective has stayed admmClearMargin or more below the aim for
+// admmClearIterations iterations in a row, and hands on its state as it
+// was then. sparse6_150's root has its objective 1.2 to 1.9 below the aim
+// from the 300th iteration on, its valid bound not below the aim until
+// the 795th (998 evaluations, maxbip-bench size, one thread); so 638,
+// and its whole run 2.78 s (size 2.15 s, flags 0.58 s) against 3.65 s
+// (3.10 s, 0.57 s; one thread, medians of 5, reports identical). Handing on the state the raise left instead, its objective lifted to the
+// aim, took its flag phase 0.91 s against 0.55 s (its first decision's
+// root 205 iterations against 80), the penalty alone put back 0.92 s. After
+// 50 and 150 iterations the root took 664 and 676 evaluations; switching
+// at once took the g05_60.* ten's flag phases 1.62 s against 1.11 s, and
+// a raise on this rule that did not switch to the aim's rule for good
+// toggled with the residuals' rule (733 evaluations). Below 100 nodes the
+// roots it shortens leave the flag decisions more to do: g05_80.1's size
+// root 444 evaluations against 590, its flag phase, the engine forced,
+// 1262 against 623; g05_80.2's root 648 against 808; the g05_60.* ten
+// 1.06 s against 1.02 s in their flag phases.
+constexpr double admmClearMargin = 1;
+constexpr int admmClearIterations = 100;
 // Both residuals below this, relative to their scale, end a run at fixed
 // inequalities.
 constexpr double admmTolerance = 1e-5;

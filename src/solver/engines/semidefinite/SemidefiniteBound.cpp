@@ -36,8 +36,9 @@ double SemidefiniteBound::evaluate(int size, const State& shape, const double* x
         sum -= z * shape.cuts[t].rhs();
         pairs_.addLower(t, 0.5 * z, matrix_.data());
     }
-    // Only the positive eigenpairs matter, and there are few of them.
-    if (!decomposition_.decompose(n, matrix_.data(), PartialSpectrum::Side::Positive))
+    // Only the positive eigenpairs matter, and there are few of them: about
+    // as many as the last point had.
+    if (!decomposition_.decompose(n, matrix_.data(), PartialSpectrum::Side::Positive, decomposition_.count()))
         return HUGE_VAL;  // no bound from this point
     const int positive = decomposition_.count();
     const double* values = decomposition_.values();
