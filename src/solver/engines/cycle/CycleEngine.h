@@ -3,6 +3,7 @@
 
 #include "core/CutGraph.h"
 #include "engines/Engine.h"
+#include "engines/cycle/CutPool.h"
 #include "engines/cycle/CutRounding.h"
 #include "engines/cycle/LinearCut.h"
 #include "engines/cycle/LpRelaxation.h"
@@ -220,6 +221,7 @@ private:
     double lastUpper_ = noBound;       // the last search's root: its last LP bound, its constant included
     std::vector<double> lastReduced_;  // by graph edge: the reduced cost of its x there (0 inside a group)
 
+    CutPool pool_;                       // the odd cycles that the roots of searches under ties found
     std::vector<LinearCut> memberRows_;  // the current query's memberRows() once the maximum is known, else empty
     std::vector<int> memberStart_;    // CSR offsets into member_ by group of the current query
     std::vector<int> member_;         // the nodes of each group

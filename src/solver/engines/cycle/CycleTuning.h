@@ -142,6 +142,12 @@ inline int cutsPerRound(int nodes)
 // to 4.8 s).
 constexpr int rootCyclesPerSource = 3;
 
+// Rows the pool of the roots' odd cycles keeps (CutPool), over pairs of
+// graph nodes; past it the oldest half goes. Each search that maps it pays
+// for every row, once its root has to separate. Set by hand: pa2_500's
+// flag phase pools about 2000.
+constexpr int poolRows = 4096;
+
 // --- Choosing the branching variable (CycleEngine::branch) ---
 
 // In a search under ties (the flag phase's decisions), the nodes at fewer
