@@ -371,9 +371,9 @@ TEST_F(CycleEngines, LocalRowsHoldAtEveryLargestCut)
 // weighted and unweighted graphs with chains, pendant trees and twins, so
 // that nodes are eliminated and merged) and pooled, then mapped onto the
 // problem of each later query, every node free among them, hold at every
-// colouring of that problem, found by trying them all: those pooled under
-// other queries and those of the current one, in a pool that keeps all it
-// is given and in one so small that it keeps dropping its oldest half.
+// colouring of that problem, found by trying them all, in a pool that
+// keeps all it is given and in one so small that it keeps dropping its
+// oldest half.
 TEST_F(CycleEngines, PooledCyclesHoldUnderEveryLaterQuery)
 {
     std::mt19937 rng(5151);

@@ -26,6 +26,7 @@ void CutPool::start(const SignedGraph& problem, const Query& query, int n)
         representative_[query.group[v]] = v;
     mapped_.clear();
     isMapped_ = false;
+    earlier_ = rows_.size();
 }
 
 int CutPool::pairIndex(int u, int v)
@@ -65,9 +66,6 @@ void CutPool::add(const LinearCut& row)
     hash += termHash(pooled.rhs, -1, 0);
     if (!seen_.insert(hash).second)
         return;
-    // Over the current problem the row holds as it stands.
-    if (isMapped_)
-        mapped_.push_back(row);
     rows_.push_back(std::move(pooled));
     if (rows_.size() > static_cast<std::size_t>(capacity_))
         compact();
@@ -75,7 +73,9 @@ void CutPool::add(const LinearCut& row)
 
 void CutPool::compact()
 {
-    rows_.erase(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(rows_.size() / 2));
+    const std::size_t dropped = rows_.size() / 2;
+    rows_.erase(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(dropped));
+    earlier_ -= std::min(earlier_, dropped);
     const std::vector<std::pair<int, int>> old = std::move(pairs_);
     pairs_.clear();
     pairIndex_.clear();
@@ -97,7 +97,8 @@ void CutPool::compact()
 void CutPool::map()
 {
     mapped_.clear();
-    for (const LinearCut& row : rows_) {
+    for (std::size_t r = 0; r < earlier_; r++) {
+        const LinearCut& row = rows_[r];
         terms_.clear();
         for (std::size_t k = 0; k < row.column.size(); k++)
             terms_.push_back({pairs_[row.column[k]].first, pairs_[row.column[k]].second, row.coefficient[k]});
@@ -128,9 +129,29 @@ int CutPool::broken(const double* x, double minViolation, int limit, std::vector
         if (lhs > row.rhs + minViolation)
             violated_.push_back({row.rhs - lhs, static_cast<int>(r)});
     }
-    const std::size_t count = std::min(violated_.size(), static_cast<std::size_t>(limit));
-    std::partial_sort(violated_.begin(), violated_.begin() + static_cast<std::ptrdiff_t>(count), violated_.end());
-    for (std::size_t k = 0; k < count; k++)
-        out.push_back(mapped_[violated_[k].second]);
-    return static_cast<int>(count);
+    if (violated_.empty())
+        return 0;
+    // The rows out holds already (the separator's of this round) are not
+    // given twice.
+    given_.clear();
+    for (const LinearCut& row : out)
+        given_.insert(rowKey(row));
+    std::sort(violated_.begin(), violated_.end());
+    int count = 0;
+    for (std::size_t k = 0; k < violated_.size() && count < limit; k++) {
+        const LinearCut& row = mapped_[violated_[k].second];
+        if (given_.count(rowKey(row)) == 0) {
+            out.push_back(row);
+            count++;
+        }
+    }
+    return count;
+}
+
+std::uint64_t CutPool::rowKey(const LinearCut& row)
+{
+    std::uint64_t key = termHash(row.rhs, -1, 0);
+    for (std::size_t k = 0; k < row.column.size(); k++)
+        key += termHash(row.column[k], -2, row.coefficient[k]);
+    return key;
 }

@@ -29,22 +29,28 @@ public:
 
     // Takes up the current search's problem, of query over the graph's n
     // nodes, which must outlive the search: rows added from here on are
-    // over its columns, and the rows kept are mapped onto it when broken()
-    // first asks for them.
+    // over its columns, and the rows kept so far are mapped onto it when
+    // broken() first asks for them. The search gets back only what the
+    // searches before it found, so that it runs as it would without the
+    // pool until it meets their cycles.
     void start(const SignedGraph& problem, const Query& query, int n);
     // Keeps row, an odd-cycle inequality over the current problem's
     // columns, unless a term's column joins no pair of graph nodes that the
     // problem places on it, or the pool holds it already.
     void add(const LinearCut& row);
-    // Appends to out at most limit of the kept rows, mapped onto the
-    // current problem (those whose every pair is one of its columns), that
-    // x breaks by more than minViolation, the most broken first; returns
-    // how many it appended.
+    // Appends to out at most limit of the rows kept before start(), mapped
+    // onto the current problem (those whose every pair is one of its
+    // columns), that x breaks by more than minViolation and that out does
+    // not hold already, the most broken first; returns how many it
+    // appended.
     int broken(const double* x, double minViolation, int limit, std::vector<LinearCut>& out);
     // The rows kept.
     std::size_t size() const { return rows_.size(); }
 
 private:
+    // A hash of a row over the current problem's columns, whatever the
+    // order of its terms.
+    static std::uint64_t rowKey(const LinearCut& row);
     // Maps every kept row onto the current problem into mapped_.
     void map();
     // The index of the pair (u, v), u < v, in pairs_, added when new.
@@ -64,7 +70,9 @@ private:
     std::unordered_set<std::uint64_t> seen_;            // the rows kept, by hash
     std::vector<LinearCut> mapped_;                     // rows_ onto the current problem, once map() ran
     bool isMapped_ = false;                             // map() ran for the current problem
+    std::size_t earlier_ = 0;                           // the oldest rows of rows_, kept before start()
     std::vector<std::pair<double, int>> violated_;      // workspace of broken(): (minus violation, mapped row)
+    std::unordered_set<std::uint64_t> given_;           // workspace of broken(): the rows out held, by rowKey()
     std::vector<SignedGraph::PairTerm> terms_;          // workspace of map()
     std::vector<std::pair<int, int>> columns_;          // workspace of map() and add()
 };
