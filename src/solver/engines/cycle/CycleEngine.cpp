@@ -570,11 +570,10 @@ CycleEngine::Bounded CycleEngine::bound(Worker& w, int depth, double& value, int
         // roots found and that this point breaks, beside the separator's: a
         // flag decision's root asks nearly what the one before it asked,
         // and its rounds found those cycles again a few a round (pa2_500,
-        // one thread: the flag phase's LP solves 361 to 151, its pivots
-        // 58200 to 48800).
+        // one thread: the flag phase's LP solves 365 to about 150).
         if (depth == 0 && !everyNodeFree_) {
             const int separated = found;
-            found += pool_.broken(x, tuning::minViolation, tuning::cutsPerRound(problem_.nodes), w.fresh);
+            found += pool_.broken(x, tuning::minViolation, tuning::poolRowsPerRound, w.fresh);
             for (int k = 0; k < separated; k++)
                 pool_.add(w.fresh[k]);
         }
