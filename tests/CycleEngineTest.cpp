@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "core/CutGraph.h"
 #include "core/Exactness.h"
+#include "engines/cycle/CutPool.h"
 #include "engines/cycle/LocalRows.h"
 #include "engines/cycle/LpRelaxation.h"
 #include "engines/cycle/OddCycleSeparator.h"
@@ -365,6 +366,69 @@ TEST_F(CycleEngines, LocalRowsHoldAtEveryLargestCut)
         }
     EXPECT_GT(tight, 0);
     EXPECT_GT(memberCount, 0);
+}
+
+// Odd cycles separated at random points on the problems of random queries
+// (built with merges and without, over sparse random graphs and over
+// weighted and unweighted graphs with chains, pendant trees and twins, so
+// that nodes are eliminated and merged) and pooled, then mapped onto the
+// problem of each later query, every node free among them, hold at every
+// colouring of that problem, found by trying them all, in a pool that
+// keeps all it is given and in one so small that it keeps dropping its
+// oldest half.
+TEST_F(CycleEngines, PooledCyclesHoldUnderEveryLaterQuery)
+{
+    std::mt19937 rng(5151);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const MaximaCase cases[] = {
+        {11, false, false, 3}, {12, false, false, 5}, {13, true, false, 3}, {13, true, true, 3}};
+    int mapped = 0;
+    for (const auto& c : cases)
+        for (int copy = 0; copy < (sanitized ? 2 : 4); copy++)
+            for (int capacity : {cycleTuning::poolRows, 12}) {
+                CutGraph g = maximaGraph(rng, c, 0.0);
+                CutPool pool(capacity);
+                for (int q = 0; q < 4; q++)
+                    for (bool merge : {false, true}) {
+                        SCOPED_TRACE(testing::Message() << c.n << " nodes, copy " << copy << ", capacity " << capacity
+                                                        << ", query " << q << ", merge " << merge);
+                        std::vector<int> group, parity;
+                        const int groups = randomGroups(rng, c.n, q != 2, group, parity);
+                        const Query query {group.data(), parity.data(), groups, INT_MAX};
+                        SignedGraph problem;
+                        problem.build(g, query, merge);
+                        pool.start(problem, query, c.n);
+                        // As a root's rounds use it: the pool's broken rows,
+                        // then the separator's added.
+                        std::vector<LinearCut> rows;
+                        for (int point = 0; point < 3; point++) {
+                            std::vector<double> x(problem.edges.size());
+                            for (double& value : x)
+                                value = unit(rng);
+                            pool.broken(x.data(), 1e-6, 1000, rows);
+                            std::vector<LinearCut> cuts;
+                            OddCycleSeparator separator;
+                            separator.separate(problem, x.data(), 1000, 1e-6, cuts, 3);
+                            for (const LinearCut& cut : cuts)
+                                pool.add(cut);
+                        }
+                        const std::vector<double> half(problem.edges.size(), 0.5);
+                        pool.broken(half.data(), -1e9, INT_MAX, rows);
+                        mapped += static_cast<int>(rows.size());
+                        std::vector<int> cut(problem.edges.size());
+                        for (unsigned long mask = 0; mask < (1UL << problem.nodes); mask++) {
+                            for (std::size_t j = 0; j < problem.edges.size(); j++)
+                                cut[j] = ((mask >> problem.edges[j].a) ^ (mask >> problem.edges[j].b)) & 1;
+                            for (const LinearCut& row : rows) {
+                                int lhs = 0;
+                                for (std::size_t k = 0; k < row.column.size(); k++)
+                                    lhs += row.coefficient[k] * cut[row.column[k]];
+                                ASSERT_LE(lhs, row.rhs) << "colouring " << mask;
+                            }
+                        }
+                    }
+            }
+    EXPECT_GT(mapped, 0);
 }
 
 // The largest cut of g's weights, and among the largest colourings (node 0

@@ -192,6 +192,7 @@ Outcome CycleEngine::search(const Query& query, Incumbent& best, SearchControl& 
         if (maximum_ != noMaximum && !everyNodeFree_)
             memberRows(graph_, query, problem_, memberRows_);
         valueParity_ = problem_.valueParity();
+        pool_.start(problem_, query, n);
         root.upper = noBound;
         root.fixed.clear();
         root.level = 0;
@@ -606,6 +607,17 @@ CycleEngine::Bounded CycleEngine::bound(Worker& w, int depth, double& value, int
         const int perSource = depth == 0 && everyNodeFree_ ? tuning::rootCyclesPerSource : 1;
         int found = w.separator.separate(
             problem_, x, tuning::cutsPerRound(problem_.nodes), tuning::minViolation, w.fresh, perSource);
+        // At the root of a search under ties, the cycles that earlier such
+        // roots found and that this point breaks, beside the separator's: a
+        // flag decision's root asks nearly what the one before it asked,
+        // and its rounds found those cycles again a few a round (pa2_500,
+        // one thread: the flag phase's LP solves 365 to about 150).
+        if (depth == 0 && !everyNodeFree_) {
+            const int separated = found;
+            found += pool_.broken(x, tuning::minViolation, tuning::poolRowsPerRound, w.fresh);
+            for (int k = 0; k < separated; k++)
+                pool_.add(w.fresh[k]);
+        }
         // Below the root only: its rounds end with these rows met, and at
         // the roots the flag phase settles without branching they only
         // added rounds (sw4_500, three threads: the flag phase 2.1 to 3.0 s

@@ -3,6 +3,7 @@
 
 #include "core/CutGraph.h"
 #include "engines/Engine.h"
+#include "engines/cycle/CutPool.h"
 #include "engines/cycle/CutRounding.h"
 #include "engines/cycle/LinearCut.h"
 #include "engines/cycle/LpRelaxation.h"
@@ -249,6 +250,7 @@ private:
     bool sharpens_ = true;               // its flag roots go on past the cut sought (sharpenFound())
     std::vector<signed char> tiedEdge_;  // by graph edge: 1 or 0 when one of the last query's groups holds both ends, else -1
 
+    CutPool pool_;                       // the odd cycles that the roots of searches under ties found
     std::vector<LinearCut> memberRows_;  // the current query's memberRows() once the maximum is known, else empty
     std::vector<int> memberStart_;    // CSR offsets into member_ by group of the current query
     std::vector<int> member_;         // the nodes of each group

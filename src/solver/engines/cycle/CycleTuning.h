@@ -180,6 +180,24 @@ constexpr double sharpenDone = 1e-6;
 constexpr int sharpenStalls = 10;
 constexpr int sharpenIdle = 3;
 
+// Rows the pool of the roots' odd cycles keeps (CutPool), over pairs of
+// graph nodes; past it the oldest half goes. Each search that maps it pays
+// for every row, once its root has to separate. Set by hand: pa2_500's
+// flag phase pools about 2000.
+constexpr int poolRows = 4096;
+// Pooled rows a round of a flag decision's root takes at most, the most
+// broken first, beside the separator's. One thread, maxbip-bench phases,
+// the flag phase, a busy machine: with every broken row up to the round's
+// cutsPerRound(), pa2_500 6.1 to 8.6 s before the pool, 5.0 to 6.6 s,
+// but reg4_120_1 0.17 s against 0.12 s, reg3_300 1.9 s against 1.5 to
+// 1.9 s; at 20, reg4_120_1 0.12 s, reg3_300 1.5 s, pa2_500 as at the
+// round's limit; at as many as the separator found, reg4_120_1 0.13 to
+// 0.15 s. Cycles found in the same root came back too, at first, once
+// dropped as slack: pa2_500 level, but a decision's LP then depended on
+// what its own rounds had dropped, and reg3_300's flag phase took another
+// path in 4 runs of 9 (29 decisions, 1.9 to 2.6 s, against 27 and 1.0 s).
+constexpr int poolRowsPerRound = 20;
+
 // --- Choosing the branching variable (CycleEngine::branch) ---
 
 // In a search under ties (the flag phase's decisions), the nodes at fewer
