@@ -37,13 +37,20 @@ void TimeShare::begin(int runner)
 {
     std::unique_lock<std::mutex> lock(mutex_);
     turnChanged_.wait(lock, [&] { return turn_ == runner || released_[static_cast<std::size_t>(runner)]; });
-    sliceEnd_[static_cast<std::size_t>(runner)] =
-        std::chrono::steady_clock::now() + slice * slices_[static_cast<std::size_t>(runner)];
+    endTurn(runner);
+}
+
+void TimeShare::endTurn(int runner)
+{
+    sliceEnd_[static_cast<std::size_t>(runner)].store(
+        (turnStart_ + slice * slices_[static_cast<std::size_t>(runner)]).time_since_epoch().count(),
+        std::memory_order_relaxed);
 }
 
 void TimeShare::yield(int runner)
 {
-    if (std::chrono::steady_clock::now() < sliceEnd_[static_cast<std::size_t>(runner)])
+    if (std::chrono::steady_clock::now().time_since_epoch().count() <
+        sliceEnd_[static_cast<std::size_t>(runner)].load(std::memory_order_relaxed))
         return;
     std::unique_lock<std::mutex> lock(mutex_);
     if (released_[static_cast<std::size_t>(runner)])
@@ -53,8 +60,7 @@ void TimeShare::yield(int runner)
         turnChanged_.notify_all();
         turnChanged_.wait(lock, [&] { return turn_ == runner || released_[static_cast<std::size_t>(runner)]; });
     }
-    sliceEnd_[static_cast<std::size_t>(runner)] =
-        std::chrono::steady_clock::now() + slice * slices_[static_cast<std::size_t>(runner)];
+    endTurn(runner);
 }
 
 void TimeShare::end(int runner)
@@ -87,6 +93,8 @@ void TimeShare::weigh(int runner, int slices)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     slices_[static_cast<std::size_t>(runner)] = slices;
+    if (turn_ == runner)
+        endTurn(runner);
 }
 
 void TimeShare::release(int runner)
