@@ -22,15 +22,27 @@ double SearchControl::clock() const
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - made_).count();
 }
 
-int TimeShare::next(int runner) const
+int TimeShare::next(int runner)
 {
     const int runners = static_cast<int>(ended_.size());
+    int first = runner;  // the first after runner that has not ended
     for (int k = 1; k < runners; k++) {
-        const int other = (runner + k) % runners;
-        if (!ended_[static_cast<std::size_t>(other)])
-            return other;
+        const auto other = static_cast<std::size_t>((runner + k) % runners);
+        if (ended_[other])
+            continue;
+        if (first == runner)
+            first = static_cast<int>(other);
+        if (++passed_[other] >= every_[other]) {
+            passed_[other] = 0;
+            return static_cast<int>(other);
+        }
     }
-    return runner;
+    // Every other one is passed over: runner goes on, or where it has
+    // ended, the first after it takes the turn all the same.
+    if (!ended_[static_cast<std::size_t>(runner)] || first == runner)
+        return runner;
+    passed_[static_cast<std::size_t>(first)] = 0;
+    return first;
 }
 
 void TimeShare::begin(int runner)
@@ -89,10 +101,11 @@ double TimeShare::worked(int runner)
     return seconds;
 }
 
-void TimeShare::weigh(int runner, int slices)
+void TimeShare::weigh(int runner, int slices, int every)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     slices_[static_cast<std::size_t>(runner)] = slices;
+    every_[static_cast<std::size_t>(runner)] = every;
     if (turn_ == runner)
         endTurn(runner);
 }

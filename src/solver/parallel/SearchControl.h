@@ -22,6 +22,7 @@ class TimeShare {
 public:
     explicit TimeShare(int runners = 2)
         : ended_(static_cast<std::size_t>(runners), 0), slices_(static_cast<std::size_t>(runners), 1),
+          every_(static_cast<std::size_t>(runners), 1), passed_(static_cast<std::size_t>(runners), 0),
           released_(static_cast<std::size_t>(runners), 0), worked_(static_cast<std::size_t>(runners), 0.0),
           sliceEnd_(new std::atomic<std::chrono::steady_clock::rep>[static_cast<std::size_t>(runners)]())
     {
@@ -40,13 +41,19 @@ public:
     // under way too: a turn begun long ends as soon as the referee weighs
     // it short (the cycle search's first turn on sparse6_150 took 0.18 s of
     // one thread before the semidefinite search had any).
-    void weigh(int runner, int slices);
+    // runner takes one turn in every `every` rounds of the others (1:
+    // each), passed over in the rest, so that it may be weighed below one
+    // slice: an engine's turn seldom ends within a slice, the cycle
+    // search's root rounds on sparse6_150 taking 25 to 45 ms.
+    void weigh(int runner, int slices, int every = 1);
     // The seconds of runner's turns so far, the one under way included.
     double worked(int runner);
 
 private:
-    // The runner after runner that has not ended; runner when none has.
-    int next(int runner) const;
+    // The runner after runner that has not ended and is not passed over
+    // (every_); else the one after it that has not ended; runner when
+    // none has. The mutex is held.
+    int next(int runner);
     // Gives the turn to runner, adding the turn that ends to its runner's
     // time; the mutex is held.
     void hand(int runner);
@@ -56,6 +63,8 @@ private:
     int turn_ = 0;                // who may run now
     std::vector<char> ended_;     // by runner
     std::vector<int> slices_;     // by runner: the length of its turn
+    std::vector<int> every_;      // by runner: it takes one turn in this many
+    std::vector<int> passed_;     // by runner: the turns it was passed over since its last
     std::vector<char> released_;  // by runner: runs without turns
     std::vector<double> worked_;  // by runner: seconds of its ended turns
     std::chrono::steady_clock::time_point turnStart_ = std::chrono::steady_clock::now();  // the turn under way began
