@@ -17,18 +17,22 @@ struct Runners {
     std::atomic<int> running {0};   // runners between begin and end, released ones aside
     std::atomic<int> overlaps {0};  // steps that saw another runner running
     std::vector<int> steps;         // by runner: steps done
+    std::vector<int> order;         // the runner of each step, in turn
 
     explicit Runners(int count) : share(count), steps(static_cast<std::size_t>(count), 0) {}
 
-    void run(int runner, int total, bool counted)
+    // step: how long each step works; at least a slice, each step is a turn.
+    void run(int runner, int total, bool counted,
+        std::chrono::microseconds step = std::chrono::microseconds(100))
     {
         share.begin(runner);
         for (int k = 0; k < total; k++) {
             if (counted && running.fetch_add(1) != 0)
                 overlaps++;
             steps[static_cast<std::size_t>(runner)]++;
+            order.push_back(runner);
             // Long enough that the turns change hands many times.
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
+            std::this_thread::sleep_for(step);
             if (counted)
                 running.fetch_sub(1);
             share.yield(runner);
@@ -53,6 +57,21 @@ TEST(TimeShare, OneRunnerAtATimeAndEveryOneFinishes)
     EXPECT_EQ(r.overlaps.load(), 0);
     for (int k = 0; k < 3; k++)
         EXPECT_EQ(r.steps[static_cast<std::size_t>(k)], total[k]);
+}
+
+// A runner weighed to one turn in three is passed over twice between
+// its turns, and still finishes; the other goes on in the rounds between.
+TEST(TimeShare, ARunnerWeighedBelowATurnIsPassedOver)
+{
+    Runners r(2);
+    r.share.weigh(1, 1, 3);
+    const auto step = std::chrono::milliseconds(12);  // longer than a slice
+    std::thread first([&] { r.run(0, 9, true, step); });
+    std::thread second([&] { r.run(1, 3, true, step); });
+    first.join();
+    second.join();
+    EXPECT_EQ(r.overlaps.load(), 0);
+    EXPECT_EQ(r.order, (std::vector<int> {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}));
 }
 
 // A released runner waits for no turn: it finishes while the one holding

@@ -52,6 +52,12 @@ const double staleLead = 0.1;
 // noise, m150_d6 7.1, 6.0, 5.4 s against 6.8, 7.4, 7.3 s).
 const int longestTurn = 16;
 const double turnPower = 2;
+// One weighed below half a slice takes one turn in 1 / share, up to this
+// many: its one slice is seldom one, a cycle root's round running 25 to
+// 45 ms, and on sparse6_150 (one thread) the cycle and colouring searches,
+// weighed at a fiftieth of a slice, took 0.21 and 0.08 s of turns against
+// the semidefinite root's 1.13 s.
+const int rarestTurn = 4;
 // A finished root's tree is expected to take what the root predicts
 // (rootSeconds * 2^gap) until the search has closed this share of it
 // (SearchControl::closedShare), and from there what its pace predicts:
@@ -119,6 +125,7 @@ int EngineRace::run(const std::vector<Engine*>& engines, double lead, const Quer
         changed.notify_all();
     };
     std::vector<int> slices(static_cast<std::size_t>(count), 1);  // each one's turns on one thread
+    std::vector<int> rounds(static_cast<std::size_t>(count), 1);  // each takes one turn in this many
     std::vector<std::thread> threads;
     for (int k = 0; k < count; k++)
         threads.emplace_back(runEngine, k);
@@ -206,8 +213,9 @@ int EngineRace::run(const std::vector<Engine*>& engines, double lead, const Quer
                 continue;
             const double share = longestTurn * std::pow(soonest / weighed[k], turnPower);
             const int turn = std::max(1, std::min(longestTurn, static_cast<int>(share + 0.5)));
-            if (turn != slices[k])
-                shared->weigh(k, slices[k] = turn);
+            const int every = share >= 0.5 ? 1 : static_cast<int>(std::min<double>(rarestTurn, 1 / share + 0.5));
+            if (turn != slices[k] || every != rounds[k])
+                shared->weigh(k, slices[k] = turn, rounds[k] = every);
         }
         // A root bounded within tightGap of the best cut takes the race:
         // such a search is short.

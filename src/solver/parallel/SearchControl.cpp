@@ -22,28 +22,47 @@ double SearchControl::clock() const
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - made_).count();
 }
 
-int TimeShare::next(int runner) const
+int TimeShare::next(int runner)
 {
     const int runners = static_cast<int>(ended_.size());
+    int first = runner;  // the first after runner that has not ended
     for (int k = 1; k < runners; k++) {
-        const int other = (runner + k) % runners;
-        if (!ended_[static_cast<std::size_t>(other)])
-            return other;
+        const auto other = static_cast<std::size_t>((runner + k) % runners);
+        if (ended_[other])
+            continue;
+        if (first == runner)
+            first = static_cast<int>(other);
+        if (++passed_[other] >= every_[other]) {
+            passed_[other] = 0;
+            return static_cast<int>(other);
+        }
     }
-    return runner;
+    // Every other one is passed over: runner goes on, or where it has
+    // ended, the first after it takes the turn all the same.
+    if (!ended_[static_cast<std::size_t>(runner)] || first == runner)
+        return runner;
+    passed_[static_cast<std::size_t>(first)] = 0;
+    return first;
 }
 
 void TimeShare::begin(int runner)
 {
     std::unique_lock<std::mutex> lock(mutex_);
     turnChanged_.wait(lock, [&] { return turn_ == runner || released_[static_cast<std::size_t>(runner)]; });
-    sliceEnd_[static_cast<std::size_t>(runner)] =
-        std::chrono::steady_clock::now() + slice * slices_[static_cast<std::size_t>(runner)];
+    endTurn(runner);
+}
+
+void TimeShare::endTurn(int runner)
+{
+    sliceEnd_[static_cast<std::size_t>(runner)].store(
+        (turnStart_ + slice * slices_[static_cast<std::size_t>(runner)]).time_since_epoch().count(),
+        std::memory_order_relaxed);
 }
 
 void TimeShare::yield(int runner)
 {
-    if (std::chrono::steady_clock::now() < sliceEnd_[static_cast<std::size_t>(runner)])
+    if (std::chrono::steady_clock::now().time_since_epoch().count() <
+        sliceEnd_[static_cast<std::size_t>(runner)].load(std::memory_order_relaxed))
         return;
     std::unique_lock<std::mutex> lock(mutex_);
     if (released_[static_cast<std::size_t>(runner)])
@@ -53,8 +72,7 @@ void TimeShare::yield(int runner)
         turnChanged_.notify_all();
         turnChanged_.wait(lock, [&] { return turn_ == runner || released_[static_cast<std::size_t>(runner)]; });
     }
-    sliceEnd_[static_cast<std::size_t>(runner)] =
-        std::chrono::steady_clock::now() + slice * slices_[static_cast<std::size_t>(runner)];
+    endTurn(runner);
 }
 
 void TimeShare::end(int runner)
@@ -83,10 +101,13 @@ double TimeShare::worked(int runner)
     return seconds;
 }
 
-void TimeShare::weigh(int runner, int slices)
+void TimeShare::weigh(int runner, int slices, int every)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     slices_[static_cast<std::size_t>(runner)] = slices;
+    every_[static_cast<std::size_t>(runner)] = every;
+    if (turn_ == runner)
+        endTurn(runner);
 }
 
 void TimeShare::release(int runner)

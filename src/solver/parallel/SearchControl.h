@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -21,8 +22,9 @@ class TimeShare {
 public:
     explicit TimeShare(int runners = 2)
         : ended_(static_cast<std::size_t>(runners), 0), slices_(static_cast<std::size_t>(runners), 1),
+          every_(static_cast<std::size_t>(runners), 1), passed_(static_cast<std::size_t>(runners), 0),
           released_(static_cast<std::size_t>(runners), 0), worked_(static_cast<std::size_t>(runners), 0.0),
-          sliceEnd_(static_cast<std::size_t>(runners))
+          sliceEnd_(new std::atomic<std::chrono::steady_clock::rep>[static_cast<std::size_t>(runners)]())
     {
     }
     // runner was stopped: it finishes without waiting for turns.
@@ -35,14 +37,23 @@ public:
     void yield(int runner);
     // runner has ended for good: the others share the thread without it.
     void end(int runner);
-    // From runner's next turn on, each of its turns lasts this many slices.
-    void weigh(int runner, int slices);
+    // From now on each of runner's turns lasts this many slices, the one
+    // under way too: a turn begun long ends as soon as the referee weighs
+    // it short (the cycle search's first turn on sparse6_150 took 0.18 s of
+    // one thread before the semidefinite search had any).
+    // runner takes one turn in every `every` rounds of the others (1:
+    // each), passed over in the rest, so that it may be weighed below one
+    // slice: an engine's turn seldom ends within a slice, the cycle
+    // search's root rounds on sparse6_150 taking 25 to 45 ms.
+    void weigh(int runner, int slices, int every = 1);
     // The seconds of runner's turns so far, the one under way included.
     double worked(int runner);
 
 private:
-    // The runner after runner that has not ended; runner when none has.
-    int next(int runner) const;
+    // The runner after runner that has not ended and is not passed over
+    // (every_); else the one after it that has not ended; runner when
+    // none has. The mutex is held.
+    int next(int runner);
     // Gives the turn to runner, adding the turn that ends to its runner's
     // time; the mutex is held.
     void hand(int runner);
@@ -52,11 +63,16 @@ private:
     int turn_ = 0;                // who may run now
     std::vector<char> ended_;     // by runner
     std::vector<int> slices_;     // by runner: the length of its turn
+    std::vector<int> every_;      // by runner: it takes one turn in this many
+    std::vector<int> passed_;     // by runner: the turns it was passed over since its last
     std::vector<char> released_;  // by runner: runs without turns
     std::vector<double> worked_;  // by runner: seconds of its ended turns
     std::chrono::steady_clock::time_point turnStart_ = std::chrono::steady_clock::now();  // the turn under way began
-    // By runner, written and read by that runner alone: when it hands over.
-    std::vector<std::chrono::steady_clock::time_point> sliceEnd_;
+    // By runner, read by that runner without the mutex: when it hands
+    // over (steady_clock ticks). Written by it, and by weigh() under the mutex.
+    std::unique_ptr<std::atomic<std::chrono::steady_clock::rep>[]> sliceEnd_;
+    // Sets runner's sliceEnd_ from the turn under way; the mutex is held.
+    void endTurn(int runner);
 };
 
 // What one engine's search is told from outside while it runs: to stop
