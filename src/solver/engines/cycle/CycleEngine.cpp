@@ -709,7 +709,7 @@ void CycleEngine::sharpenFound(Worker& w)
     const int fewest = w.pooled ? tuning::pooledSharpenEdges : 1;
     double lowest = lastUpper_;
     int stalls = 0;
-    int idle = 0;  // rounds in a row that showed no edge more
+    int idle = 0;  // rounds in a row that showed fewer than fewest edges more
     while (w.lp.status() == LpRelaxation::Status::Optimal && lowest - incumbent_->value() > tuning::sharpenDone &&
         stalls < tuning::sharpenStalls && idle < tuning::sharpenIdle && !control_->stopped()) {
         w.fresh.clear();
