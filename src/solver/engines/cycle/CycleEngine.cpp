@@ -89,6 +89,7 @@ struct CycleEngine::Worker {
     double upper = Engine::noBound;          // the last LP's bound, its constant included, with lp's reduced costs
     long long visited = 0;                   // search nodes
     long long solves = 0;                    // LP solves
+    bool pooled = false;                     // the current root took rows from the pool
     std::vector<Candidate> candidates;       // workspace of strongColumn()
     std::vector<int> probed;                 // strongColumn(): the candidates' columns
     std::vector<double> downFall, upFall;    // strongColumn(): their falls at 0 and at 1
@@ -537,6 +538,8 @@ CycleEngine::Bounded CycleEngine::bound(Worker& w, int depth, double& value, int
     int rounds = 0;   // LP solves, counted at the root of a search with every node free
     const double rootStart = depth == 0 ? control_->clock() : 0;
     bool explored = false;  // the root's early look for the optimum is made
+    if (depth == 0)
+        w.pooled = false;
     for (;;) {
         if (ending()) {
             // Stopped from outside, the root's rows so far are worth keeping
@@ -614,7 +617,9 @@ CycleEngine::Bounded CycleEngine::bound(Worker& w, int depth, double& value, int
         // one thread: the flag phase's LP solves 365 to about 150).
         if (depth == 0 && !everyNodeFree_) {
             const int separated = found;
-            found += pool_.broken(x, tuning::minViolation, tuning::poolRowsPerRound, w.fresh);
+            const int pooled = pool_.broken(x, tuning::minViolation, tuning::poolRowsPerRound, w.fresh);
+            w.pooled = w.pooled || pooled > 0;
+            found += pooled;
             for (int k = 0; k < separated; k++)
                 pool_.add(w.fresh[k]);
         }
@@ -698,9 +703,13 @@ void CycleEngine::sharpenFound(Worker& w)
         incumbent_->value() < query_->stopAt || lastReduced_.empty() || !mergesKeep(query_->stopAt) ||
         lastUpper_ - incumbent_->value() >= tuning::sharpenWithin)
         return;
+    // A root that took pooled rows counts a round that fixes fewer than
+    // pooledSharpenEdges edges more as idle: the next root takes those rows
+    // at once too, so that a trickle of edges is not worth its rounds.
+    const int fewest = w.pooled ? tuning::pooledSharpenEdges : 1;
     double lowest = lastUpper_;
     int stalls = 0;
-    int idle = 0;  // rounds in a row that showed no edge more
+    int idle = 0;  // rounds in a row that showed fewer than fewest edges more
     while (w.lp.status() == LpRelaxation::Status::Optimal && lowest - incumbent_->value() > tuning::sharpenDone &&
         stalls < tuning::sharpenStalls && idle < tuning::sharpenIdle && !control_->stopped()) {
         w.fresh.clear();
@@ -714,7 +723,7 @@ void CycleEngine::sharpenFound(Worker& w)
         w.upper = problem_.constant + w.lp.upperBound();
         stalls = lowest - w.upper < tuning::stallGain ? stalls + 1 : 0;
         lowest = std::min(lowest, w.upper);
-        idle = showRoot(w) > 0 ? 0 : idle + 1;
+        idle = showRoot(w) >= fewest ? 0 : idle + 1;
     }
 }
 

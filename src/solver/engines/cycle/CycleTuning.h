@@ -179,6 +179,17 @@ constexpr double sharpenWithin = 1;
 constexpr double sharpenDone = 1e-6;
 constexpr int sharpenStalls = 10;
 constexpr int sharpenIdle = 3;
+// For a root that took pooled rows, a round that fixes fewer edges than
+// this counts as idle. With the pool, reg4_120_1's third decision's root
+// got within 0.53 of its cut and went on for 12 rounds to 206.00, fixing 0
+// to 4 edges a round (18 in all) and saving no decision: its flags, one
+// thread, medians of 15, 0.146 s against 0.110 s before the pool. Without
+// those rounds at all pa2_500's lost most of the pool's gain (5.7 s
+// against 4.3 s, medians of 3): its one such root fixed 72 edges in 4.
+// At 5: reg4_120_1 0.127 s against 0.116 s before the pool and 0.158 s
+// (medians of 11), pa2_500 5.0 s as with every round (medians of 3),
+// reg4_120_2/3, sw4_200, reg3_200, pa2_200 level or faster.
+constexpr int pooledSharpenEdges = 5;
 
 // Rows the pool of the roots' odd cycles keeps (CutPool), over pairs of
 // graph nodes; past it the oldest half goes. Each search that maps it pays
