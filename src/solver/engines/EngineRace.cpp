@@ -53,11 +53,16 @@ const double staleLead = 0.1;
 const int longestTurn = 16;
 const double turnPower = 2;
 // One weighed below half a slice takes one turn in 1 / share, up to this
-// many: its one slice is seldom one, a cycle root's round running 25 to
-// 45 ms, and on sparse6_150 (one thread) the cycle and colouring searches,
-// weighed at a fiftieth of a slice, took 0.21 and 0.08 s of turns against
-// the semidefinite root's 1.13 s.
-const int rarestTurn = 4;
+// many (1: every runner takes each round). Its one slice is seldom one, a
+// cycle root's round running 25 to 45 ms: on sparse6_150 (one thread) the
+// cycle and colouring searches, weighed at a fiftieth of a slice, took
+// 0.21 and 0.08 s of turns against the semidefinite root's 1.13 s. But
+// the engine weighed low is sometimes the one that answers: one thread,
+// maxbip-bench phases, medians of 4 to 5 turn about, reg3_300's size
+// 2.0 s before, 2.3 s at 1, 2.5 s at 2, 3.3 s at 4; sparse6_150's 2.1 s
+// before, 1.96 s at 1, 1.80 s at 2, 1.72 s at 4 (the turn under way
+// ending at a new weight gives it most of its gain).
+const int rarestTurn = 1;
 // A finished root's tree is expected to take what the root predicts
 // (rootSeconds * 2^gap) until the search has closed this share of it
 // (SearchControl::closedShare), and from there what its pace predicts:
