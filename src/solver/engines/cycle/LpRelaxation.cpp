@@ -296,7 +296,8 @@ void LpRelaxation::probe(const std::vector<int>& columns, int pivots, std::vecto
     probeRows_.resize(2 * n);
     for (int k = 0; k < 2 * n; k++)
         probeRows_[k] = probeX_.data() + static_cast<std::size_t>(k) * m;
-    std::vector<int> status(2 * n), iterations(2 * n);
+    probeStatus_.resize(2 * n);
+    probeIterations_.resize(2 * n);
     const int limit = model_->maximumIterations();
     const int special = model_->specialOptions();
     model_->setMaximumIterations(pivots);
@@ -307,7 +308,8 @@ void LpRelaxation::probe(const std::vector<int>& columns, int pivots, std::vecto
     if (kept)
         kept->startEachFromKept(true);
     const int last = model_->strongBranching(
-        n, columns.data(), up.data(), down.data(), probeRows_.data(), status.data(), iterations.data(), false, false, 0);
+        n, columns.data(), up.data(), down.data(), probeRows_.data(), probeStatus_.data(), probeIterations_.data(), false,
+        false, 0);
     if (kept)
         kept->startEachFromKept(false);
     model_->setSpecialOptions(special);

@@ -125,6 +125,8 @@ private:
     bool weighted_;                        // steepest edge from the start
     std::vector<double> probeX_;           // probe(): each side's point, one after the other
     std::vector<double*> probeRows_;       // probe(): where each side's point starts in probeX_
+    std::vector<int> probeStatus_;         // probe(): CLP's status of each side's try
+    std::vector<int> probeIterations_;     // probe(): the pivots of each side's try
 };
 
 #endif
