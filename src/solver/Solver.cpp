@@ -272,6 +272,12 @@ const auto rootPoll = std::chrono::milliseconds(2);
 // every thread: most flag decisions end sooner, and on a thread of its own
 // a search pays for no tasks and no waking of threads.
 const auto inlineSlice = std::chrono::milliseconds(20);
+// The flag phase's searches ahead of their turn start this long after its
+// first decision that needs a search (FlagSpeculation::Settings::
+// startAfter): waking the other threads took 1.1 to 1.3 ms more than one
+// thread on the small graphs whose decisions all end within it (gnp10, k7,
+// k8, k20).
+const auto speculationStart = std::chrono::microseconds(2000);
 // Longer time limits are no limit: the deadline would overflow the clock.
 const double longestLimit = 1e9;
 
@@ -1124,6 +1130,7 @@ FlagSpeculation::Settings Solver::speculation(Engine& engine) const
         };
     if (&engine == cycle_.get())
         settings.fixings = [](Engine& twin, int best) { return static_cast<CycleEngine&>(twin).lastFixedEdges(best); };
+    settings.startAfter = speculationStart;
     settings.timed = timed_;
     settings.deadline = deadline_;
     settings.interrupt = options_.interrupt;
