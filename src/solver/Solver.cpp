@@ -122,6 +122,18 @@ const int smallGraph = 40;
 // to 0.09 s, but the graphs the colouring search settles in 10 to 90 ms up
 // to 0.1 s more each (the core of 80 nodes, the mixed graph of 40 nodes
 // and degree 20, whose flag phase then went to the semidefinite search).
+// Not where the early look below has done its root: those graphs' trees,
+// 13 to 20 above the cut, came before the colouring search's end in each
+// run (gnp48 to gnp56, the library's 60 and 80-node graphs, the mixed
+// graphs of 70 nodes and degree 10 to 30), which gave up on its forecast
+// after 60 to 80 ms. One thread, size and flags, medians of 5: gnp48 0.38
+// -> 0.29 s, gnp52 0.55 -> 0.44 s, gnp56 1.03 -> 0.74 s, g05_60.0 to .3
+// 0.40 to 0.51 s -> 0.34 to 0.43 s, m70_d20 0.59 -> 0.48 s, m70_d30 0.82
+// -> 0.62 s, m70_d10 0.38 -> 0.35 s; g05_80.2 1.61 -> 1.37 s and g05_80.0
+// 7.8 -> 5.9 s (medians of 3). Not from largeGraph nodes on: m100_d30's
+// size came out level (16 to 22 s), but its flag phase took 3.7 to 10 s
+// where it had taken 2.0 to 2.1 s, its first two decisions 5.3 and 3.7 s
+// in one run; m100_d10 level.
 const auto semidefiniteLookAfter = std::chrono::milliseconds(90);
 // Before that, the semidefinite search has a short look of its own, held
 // up to earlyHold more while its root, bounded so far, is within
@@ -598,6 +610,7 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
     // converges within a few tens of milliseconds, and where it stops, its
     // root goes on from there in its later look, or beside the colouring
     // search (earlyBesideNodes).
+    bool rootDone = false;  // the short look has done the semidefinite root, whose tree is left
     if (SdpEngine::fits(graph_) && !shell && (threads_ == 1 || graph_.n < earlyBesideNodes) &&
         !(openingForecast_ <= closeForecast) && cycleGap_ > earlyCycleGapPerNode) {
         Ending early;
@@ -609,9 +622,14 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
         // A root done close to the cut: its tree is the quicker way.
         if (lastRootDone_ && lastRoot_ - best_.value() <= earlyTreeGap && lookSemidefinite(earlyTree, Ending()))
             return !stopped_;
+        // A root done farther above the cut leaves its tree, which the
+        // later look searches from it, and skips the colouring search's
+        // look before that: on the graphs below largeGraph nodes that came
+        // so far it settled none in its time (semidefiniteLookAfter).
+        rootDone = lastRootDone_ && graph_.n < largeGraph;
     }
     if (SdpEngine::fits(graph_) && (threads_ == 1 || shell)) {
-        if (!shell) {
+        if (!shell && !rootDone) {
             Ending forecastEnds;
             forecastEnds.forecastGivesUp = true;
             forecastEnds.credibleForecast = credibleForecast;
@@ -624,7 +642,7 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
         }
         // Where its forecast says it is about to end, it goes on first, until
         // that forecast says it cannot end within closeLook.
-        double forecast = shell ? openingForecast_ : lastForecast_;
+        double forecast = shell || rootDone ? openingForecast_ : lastForecast_;
         if (forecast <= closeForecast) {
             Ending forecastEnds;
             forecastEnds.forecastGivesUp = true;
