@@ -290,6 +290,9 @@ const auto inlineSlice = std::chrono::milliseconds(20);
 // thread on the small graphs whose decisions all end within it (gnp10, k7,
 // k8, k20).
 const auto speculationStart = std::chrono::microseconds(2000);
+// A cycle root bound within this of the cut is taken as at the cut
+// (nearbyCycle_): LP error, no value step.
+const double tightCycleRoot = 1e-6;
 // Longer time limits are no limit: the deadline would overflow the clock.
 const double longestLimit = 1e9;
 
@@ -979,6 +982,16 @@ SolverResult Solver::solveBlock()
     // The flag phase's searches seek maxima only.
     if (cycle_)
         cycle_->knowMaximum(best);
+    // A cycle root bounded at the cut itself has every largest cut among
+    // its LP's optima, and its reduced costs fix only the edges that none
+    // of them turns: the decisions left are mostly kept edges, whose cuts
+    // the nearby walk finds in a millisecond where the cycle search's
+    // decision roots took 10 to 35 ms each (reg4_120_1, one thread, the
+    // flags, medians of 5: 0.145 s -> 0.057 s, 16 decisions searched ->
+    // 13). Above the cut most decisions answer no, each paying the walk
+    // (reg3_200, pa2_200, sw4_200, the roots 0.6 to 1.1 above: flags 5 to
+    // 8% slower).
+    nearbyCycle_ = cycle_ && cycle_->rootBound() - best <= tightCycleRoot;
     std::vector<int> side = best_.side();
 
     // The status line keeps showing the size, which is known from here on.
@@ -1141,7 +1154,7 @@ FlagSpeculation::Settings Solver::speculation(Engine& engine) const
     FlagSpeculation::Settings settings;
     // On a cluster the ranks go through the same questions in step.
     settings.lanes = cluster::single() ? threads_ - 1 : 0;
-    if (&engine == semidefinite_.get())
+    if (nearbyFirst(engine))
         settings.look = [this] {
             return [this, nearby = std::make_shared<NearbyCut>()](const Query& question, const std::vector<int>& side,
                        int best, std::vector<int>& cut) { return nearby->find(graph_, question, side, best, cut); };
@@ -1204,6 +1217,11 @@ EngineChoice Solver::sideEngine() const
     return SdpEngine::fits(graph_) ? EngineChoice::Semidefinite : EngineChoice::Combinatorial;
 }
 
+bool Solver::nearbyFirst(const Engine& engine) const
+{
+    return &engine == semidefinite_.get() || (&engine == cycle_.get() && nearbyCycle_);
+}
+
 bool Solver::nearby(const Query& query, const std::vector<int>& side, int best)
 {
     if (!nearby_.find(graph_, query, side, best, nearbyCut_))
@@ -1218,7 +1236,7 @@ const Engine* Solver::decide(Engine& engine, const ParityGroups& choices, int be
     const int groups = choices.number(group, parity);
     const Query query {group.data(), parity.data(), groups, best};
     decision_.reset(best - 1);
-    if (&engine == semidefinite_.get() && nearby(query, side, best))
+    if (nearbyFirst(engine) && nearby(query, side, best))
         return nullptr;
     decisions_++;
     if (choice && choice->verdict() == FlagChoice::Verdict::Racing) {
