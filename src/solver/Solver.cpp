@@ -284,12 +284,18 @@ const auto rootPoll = std::chrono::milliseconds(2);
 // every thread: most flag decisions end sooner, and on a thread of its own
 // a search pays for no tasks and no waking of threads.
 const auto inlineSlice = std::chrono::milliseconds(20);
-// The flag phase's searches ahead of their turn start this long after its
-// first decision that needs a search (FlagSpeculation::Settings::
-// startAfter): waking the other threads took 1.1 to 1.3 ms more than one
-// thread on the small graphs whose decisions all end within it (gnp10, k7,
-// k8, k20).
+// After a size phase shorter than quickSize, the flag phase's searches
+// ahead of their turn start this long after its first decision that needs
+// a search (FlagSpeculation::Settings::startAfter): waking the other
+// threads took 1.1 to 1.6 ms more than one thread on the small graphs
+// whose decisions all end within it (default threads, medians of 7: gnp10,
+// k7, k8 1.4 to 1.5 ms -> 0.5 to 0.6 ms, k20 1.6 -> 0.7 ms, reg3_80 1.9 ->
+// 1.1 ms, the starter's thread the rest). After a longer one they start
+// at once: its searches have woken the threads, which a start 0.5 or 2 ms
+// later found asleep again (the co-appearance network's blocks, flags,
+// default threads: 26 ms at once, 29 ms either way).
 const auto speculationStart = std::chrono::microseconds(2000);
+const double quickSize = 0.005;
 // A cycle root bound within this of the cut is taken as at the cut
 // (nearbyCycle_): LP error, no value step.
 const double tightCycleRoot = 1e-6;
@@ -978,6 +984,7 @@ SolverResult Solver::solveBlock()
         return result;
     }
     result.engine = engine.name();
+    sizeSeconds_ = result.sizeSeconds;
     const int best = best_.value();
     // The flag phase's searches seek maxima only.
     if (cycle_)
@@ -1161,7 +1168,8 @@ FlagSpeculation::Settings Solver::speculation(Engine& engine) const
         };
     if (&engine == cycle_.get())
         settings.fixings = [](Engine& twin, int best) { return static_cast<CycleEngine&>(twin).lastFixedEdges(best); };
-    settings.startAfter = speculationStart;
+    if (sizeSeconds_ < quickSize)
+        settings.startAfter = speculationStart;
     settings.timed = timed_;
     settings.deadline = deadline_;
     settings.interrupt = options_.interrupt;

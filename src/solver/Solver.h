@@ -258,6 +258,7 @@ private:
     // rival, a small graph's semidefinite search beside the head start;
     // made at its first use (lone()).
     std::unique_ptr<tbb::task_arena> lone_;
+    double sizeSeconds_ = 0;             // the size phase's, which sets when the flag phase's speculation starts
     bool nearbyCycle_ = false;           // the cycle engine's decisions look nearby first (nearbyFirst())
     NearbyCut nearby_;                   // nearby(): the local search
     std::vector<int> nearbyCut_;         // nearby(): the cut it found
