@@ -42,8 +42,8 @@
 // wants again takes no new speculative search. The tasks are queued from
 // Settings::startAfter on, by a thread that waits that long beside the
 // decisions (the plan is kept from the first decision on, on the calling
-// thread). A search still running at
-// its turn is waited for when its assumptions hold, stopped otherwise.
+// thread). A search still running at its turn is waited for when its
+// assumptions hold, stopped otherwise.
 class FlagSpeculation {
 public:
     // A look at question from side, the cut its search assumes: when it
@@ -97,7 +97,8 @@ public:
     // While hold is true, one lane fewer takes new searches: the caller
     // runs a search of its own on that thread. Called between settle()s.
     void holdLane(bool hold);
-    // Waits until every planned search has ended.
+    // Waits until every queued search has ended (none is queued before the
+    // start, Settings::startAfter).
     void wait();
 
     // Speculative answers taken, and searches whose work went unused (a
