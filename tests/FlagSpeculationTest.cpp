@@ -12,6 +12,7 @@
 #include <oneapi/tbb/global_control.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <random>
 #include <vector>
@@ -97,8 +98,10 @@ CutGraph randomCutGraph(std::mt19937& rng, int n, double density, bool weighted)
 // meeting the choices after each yes. Each answer taken, and each edge a
 // yes search showed, must hold for every largest cut meeting the actual
 // choices; the line must be the greatest one. Adds the speculation's
-// counters to reused and dropped.
-void runFlagPhase(const CutGraph& g, EngineChoice kind, int& reused, int& dropped)
+// counters to reused and dropped. startAfter as in the speculation's
+// settings.
+void runFlagPhase(const CutGraph& g, EngineChoice kind, int& reused, int& dropped,
+    std::chrono::microseconds startAfter = std::chrono::microseconds(0))
 {
     CutGraph copy = g;
     std::unique_ptr<Engine> engine = makeEngine(kind, copy);
@@ -118,6 +121,7 @@ void runFlagPhase(const CutGraph& g, EngineChoice kind, int& reused, int& droppe
     FlagSpeculation::Settings settings;
     settings.lanes = 2;
     settings.ahead = 4;
+    settings.startAfter = startAfter;
     if (kind == EngineChoice::Semidefinite)
         settings.look = [&copy] {
             return [&copy, nearby = std::make_shared<NearbyCut>()](const Query& question, const std::vector<int>& side,
@@ -197,6 +201,32 @@ TEST(FlagSpeculation, EveryAnswerTakenHoldsForTheActualChoices)
         EXPECT_GT(reused, 0);
         EXPECT_GT(dropped, 0);
     }
+}
+
+// A delayed start: the searches planned before it are started by another
+// thread, while the decisions go on, and none starts where the flag phase
+// ends first (a start far off); the speculation's destructor ends the wait.
+TEST(FlagSpeculation, ADelayedStartTakesOnlyAnswersThatHold)
+{
+    std::mt19937 rng(77);
+    std::vector<CutGraph> graphs;
+    for (int round = 0; round < (sanitized ? 2 : 6); round++)
+        graphs.push_back(randomCutGraph(rng, 10 + round % 4, 0.3 + 0.1 * (round % 3), round % 2 == 1));
+    const struct {
+        std::chrono::microseconds after;  // Settings::startAfter
+        bool starts;                      // the searches start within the flag phase
+    } delays[] = {{std::chrono::microseconds(1), true}, {std::chrono::seconds(100), false}};
+    for (const auto& delay : delays)
+        for (EngineChoice kind : {EngineChoice::Combinatorial, EngineChoice::Semidefinite}) {
+            SCOPED_TRACE(testing::Message() << nameOf(kind) << " after " << delay.after.count() << " us");
+            int reused = 0, dropped = 0;
+            for (const CutGraph& g : graphs)
+                ASSERT_NO_FATAL_FAILURE(runFlagPhase(g, kind, reused, dropped, delay.after));
+            if (!delay.starts) {
+                EXPECT_EQ(reused, 0);
+                EXPECT_EQ(dropped, 0);
+            }
+        }
 }
 
 }  // namespace

@@ -122,6 +122,18 @@ const int smallGraph = 40;
 // to 0.09 s, but the graphs the colouring search settles in 10 to 90 ms up
 // to 0.1 s more each (the core of 80 nodes, the mixed graph of 40 nodes
 // and degree 20, whose flag phase then went to the semidefinite search).
+// Not where the early look below has done its root: those graphs' trees,
+// 13 to 20 above the cut, came before the colouring search's end in each
+// run (gnp48 to gnp56, the library's 60 and 80-node graphs, the mixed
+// graphs of 70 nodes and degree 10 to 30), which gave up on its forecast
+// after 60 to 80 ms. One thread, size and flags, medians of 5: gnp48 0.38
+// -> 0.29 s, gnp52 0.55 -> 0.44 s, gnp56 1.03 -> 0.74 s, g05_60.0 to .3
+// 0.40 to 0.51 s -> 0.34 to 0.43 s, m70_d20 0.59 -> 0.48 s, m70_d30 0.82
+// -> 0.62 s, m70_d10 0.38 -> 0.35 s; g05_80.2 1.61 -> 1.37 s and g05_80.0
+// 7.8 -> 5.9 s (medians of 3). Not from largeGraph nodes on: m100_d30's
+// size came out level (16 to 22 s), but its flag phase took 3.7 to 10 s
+// where it had taken 2.0 to 2.1 s, its first two decisions 5.3 and 3.7 s
+// in one run; m100_d10 level.
 const auto semidefiniteLookAfter = std::chrono::milliseconds(90);
 // Before that, the semidefinite search has a short look of its own, held
 // up to earlyHold more while its root, bounded so far, is within
@@ -272,6 +284,21 @@ const auto rootPoll = std::chrono::milliseconds(2);
 // every thread: most flag decisions end sooner, and on a thread of its own
 // a search pays for no tasks and no waking of threads.
 const auto inlineSlice = std::chrono::milliseconds(20);
+// After a size phase shorter than quickSize, the flag phase's searches
+// ahead of their turn start this long after its first decision that needs
+// a search (FlagSpeculation::Settings::startAfter): waking the other
+// threads took 1.1 to 1.6 ms more than one thread on the small graphs
+// whose decisions all end within it (default threads, medians of 7: gnp10,
+// k7, k8 1.4 to 1.5 ms -> 0.5 to 0.6 ms, k20 1.6 -> 0.7 ms, reg3_80 1.9 ->
+// 1.1 ms, the starter's thread the rest). After a longer one they start
+// at once: its searches have woken the threads, which a start 0.5 or 2 ms
+// later found asleep again (the co-appearance network's blocks, flags,
+// default threads: 26 ms at once, 29 ms either way).
+const auto speculationStart = std::chrono::microseconds(2000);
+const double quickSize = 0.005;
+// A cycle root bound within this of the cut is taken as at the cut
+// (nearbyCycle_): LP error, no value step.
+const double tightCycleRoot = 1e-6;
 // Longer time limits are no limit: the deadline would overflow the clock.
 const double longestLimit = 1e9;
 
@@ -592,6 +619,7 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
     // converges within a few tens of milliseconds, and where it stops, its
     // root goes on from there in its later look, or beside the colouring
     // search (earlyBesideNodes).
+    bool rootDone = false;  // the short look has done the semidefinite root, whose tree is left
     if (SdpEngine::fits(graph_) && !shell && (threads_ == 1 || graph_.n < earlyBesideNodes) &&
         !(openingForecast_ <= closeForecast) && cycleGap_ > earlyCycleGapPerNode) {
         Ending early;
@@ -603,9 +631,14 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
         // A root done close to the cut: its tree is the quicker way.
         if (lastRootDone_ && lastRoot_ - best_.value() <= earlyTreeGap && lookSemidefinite(earlyTree, Ending()))
             return !stopped_;
+        // A root done farther above the cut leaves its tree, which the
+        // later look searches from it, and skips the colouring search's
+        // look before that: on the graphs below largeGraph nodes that came
+        // so far it settled none in its time (semidefiniteLookAfter).
+        rootDone = lastRootDone_ && graph_.n < largeGraph;
     }
     if (SdpEngine::fits(graph_) && (threads_ == 1 || shell)) {
-        if (!shell) {
+        if (!shell && !rootDone) {
             Ending forecastEnds;
             forecastEnds.forecastGivesUp = true;
             forecastEnds.credibleForecast = credibleForecast;
@@ -618,7 +651,7 @@ bool Solver::headStartProves(const Query& query, Engine*& settled)
         }
         // Where its forecast says it is about to end, it goes on first, until
         // that forecast says it cannot end within closeLook.
-        double forecast = shell ? openingForecast_ : lastForecast_;
+        double forecast = shell || rootDone ? openingForecast_ : lastForecast_;
         if (forecast <= closeForecast) {
             Ending forecastEnds;
             forecastEnds.forecastGivesUp = true;
@@ -951,10 +984,21 @@ SolverResult Solver::solveBlock()
         return result;
     }
     result.engine = engine.name();
+    sizeSeconds_ = result.sizeSeconds;
     const int best = best_.value();
     // The flag phase's searches seek maxima only.
     if (cycle_)
         cycle_->knowMaximum(best);
+    // A cycle root bounded at the cut itself has every largest cut among
+    // its LP's optima, and its reduced costs fix only the edges that none
+    // of them turns: the decisions left are mostly kept edges, whose cuts
+    // the nearby walk finds in a millisecond where the cycle search's
+    // decision roots took 10 to 35 ms each (reg4_120_1, one thread, the
+    // flags, medians of 5: 0.145 s -> 0.057 s, 16 decisions searched ->
+    // 13). Above the cut most decisions answer no, each paying the walk
+    // (reg3_200, pa2_200, sw4_200, the roots 0.6 to 1.1 above: flags 5 to
+    // 8% slower).
+    nearbyCycle_ = cycle_ && cycle_->rootBound() - best <= tightCycleRoot;
     std::vector<int> side = best_.side();
 
     // The status line keeps showing the size, which is known from here on.
@@ -1117,13 +1161,15 @@ FlagSpeculation::Settings Solver::speculation(Engine& engine) const
     FlagSpeculation::Settings settings;
     // On a cluster the ranks go through the same questions in step.
     settings.lanes = cluster::single() ? threads_ - 1 : 0;
-    if (&engine == semidefinite_.get())
+    if (nearbyFirst(engine))
         settings.look = [this] {
             return [this, nearby = std::make_shared<NearbyCut>()](const Query& question, const std::vector<int>& side,
                        int best, std::vector<int>& cut) { return nearby->find(graph_, question, side, best, cut); };
         };
     if (&engine == cycle_.get())
         settings.fixings = [](Engine& twin, int best) { return static_cast<CycleEngine&>(twin).lastFixedEdges(best); };
+    if (sizeSeconds_ < quickSize)
+        settings.startAfter = speculationStart;
     settings.timed = timed_;
     settings.deadline = deadline_;
     settings.interrupt = options_.interrupt;
@@ -1179,6 +1225,11 @@ EngineChoice Solver::sideEngine() const
     return SdpEngine::fits(graph_) ? EngineChoice::Semidefinite : EngineChoice::Combinatorial;
 }
 
+bool Solver::nearbyFirst(const Engine& engine) const
+{
+    return &engine == semidefinite_.get() || (&engine == cycle_.get() && nearbyCycle_);
+}
+
 bool Solver::nearby(const Query& query, const std::vector<int>& side, int best)
 {
     if (!nearby_.find(graph_, query, side, best, nearbyCut_))
@@ -1193,7 +1244,7 @@ const Engine* Solver::decide(Engine& engine, const ParityGroups& choices, int be
     const int groups = choices.number(group, parity);
     const Query query {group.data(), parity.data(), groups, best};
     decision_.reset(best - 1);
-    if (&engine == semidefinite_.get() && nearby(query, side, best))
+    if (nearbyFirst(engine) && nearby(query, side, best))
         return nullptr;
     decisions_++;
     if (choice && choice->verdict() == FlagChoice::Verdict::Racing) {

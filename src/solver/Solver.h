@@ -137,6 +137,9 @@ private:
     // a largest cut that meets every group of query but the last one
     // joined: the local search from it. Leaves such a cut in decision_.
     bool nearby(const Query& query, const std::vector<int>& side, int best);
+    // Whether engine's flag decisions look for a nearby cut (nearby())
+    // before they search.
+    bool nearbyFirst(const Engine& engine) const;
     // How the flag phase's decisions on engine go ahead on idle threads.
     FlagSpeculation::Settings speculation(Engine& engine) const;
     // The engine that answered a block, by its name, as a choice for the
@@ -255,6 +258,8 @@ private:
     // rival, a small graph's semidefinite search beside the head start;
     // made at its first use (lone()).
     std::unique_ptr<tbb::task_arena> lone_;
+    double sizeSeconds_ = 0;             // the size phase's, which sets when the flag phase's speculation starts
+    bool nearbyCycle_ = false;           // the cycle engine's decisions look nearby first (nearbyFirst())
     NearbyCut nearby_;                   // nearby(): the local search
     std::vector<int> nearbyCut_;         // nearby(): the cut it found
     // Declared last, as it reads the incumbents: the status line, made by

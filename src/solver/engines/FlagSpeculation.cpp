@@ -12,6 +12,13 @@ FlagSpeculation::FlagSpeculation(
 
 FlagSpeculation::~FlagSpeculation()
 {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closing_ = true;
+        closed_.notify_all();
+    }
+    if (starter_.joinable())
+        starter_.join();
     std::unique_lock<std::mutex> lock(mutex_);
     for (const std::shared_ptr<Job>& job : jobs_)
         drop(*job);
@@ -31,22 +38,20 @@ bool FlagSpeculation::settle(int e, const ParityGroups& choices, int linked, con
     if (settings_.lanes <= 0)
         return false;
     if (!started_) {
-        // The twins copy what the engine keeps, which no search changes
-        // between decisions. The searches need threads that the scheduler
-        // may run beside this one.
         started_ = true;
-        const int lanes = std::min(settings_.lanes,
-            static_cast<int>(tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism)) - 1);
-        for (int k = 0; k < lanes; k++) {
-            auto lane = std::make_unique<Lane>(graph_.n);
-            lane->engine = engine_.twin();
-            if (settings_.look)
-                lane->look = settings_.look();
-            if (!lane->engine) {
-                lanes_.clear();
-                break;
-            }
-            lanes_.push_back(std::move(lane));
+        makeLanes();
+        if (lanes_.empty())
+            return false;
+        if (settings_.startAfter.count() <= 0) {
+            launched_ = true;
+        } else {
+            starter_ = std::thread([this] {
+                std::unique_lock<std::mutex> lock(mutex_);
+                if (closed_.wait_for(lock, settings_.startAfter, [&] { return closing_; }))
+                    return;
+                launched_ = true;
+                topUp();
+            });
         }
     }
     if (lanes_.empty())
@@ -93,6 +98,26 @@ bool FlagSpeculation::settle(int e, const ParityGroups& choices, int linked, con
     sim = choices;
     plan(e + 1, sim, job->cut);
     return true;
+}
+
+void FlagSpeculation::makeLanes()
+{
+    // The twins copy what the engine keeps, which no search changes
+    // between decisions. The searches need threads that the scheduler may
+    // run beside this one.
+    const int lanes = std::min(settings_.lanes,
+        static_cast<int>(tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism)) - 1);
+    for (int k = 0; k < lanes; k++) {
+        auto lane = std::make_unique<Lane>(graph_.n);
+        lane->engine = engine_.twin();
+        if (settings_.look)
+            lane->look = settings_.look();
+        if (!lane->engine) {
+            lanes_.clear();
+            return;
+        }
+        lanes_.push_back(std::move(lane));
+    }
 }
 
 void FlagSpeculation::plan(int from, ParityGroups& sim, const std::vector<int>& side)
@@ -183,6 +208,8 @@ void FlagSpeculation::holdLane(bool hold)
 
 void FlagSpeculation::topUp()
 {
+    if (!launched_)
+        return;
     const int queued = static_cast<int>(std::count_if(
         jobs_.begin(), jobs_.end(), [](const auto& job) { return job->state == Job::State::Queued; }));
     while (tasks_ < static_cast<int>(lanes_.size()) - held_ && tasks_ - running_ < queued) {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 // Flag decisions searched ahead of their turn, on threads that the
@@ -38,8 +39,11 @@
 // Each speculative search runs on an engine of its own (Engine::twin(),
 // made at the first decision), in a one-slot arena of its own, as a task of
 // the run's idle arena (Arenas::idle()): a thread that the decision in hand
-// wants again takes no new speculative search. A search still running at
-// its turn is waited for when its assumptions hold, stopped otherwise.
+// wants again takes no new speculative search. The tasks are queued from
+// Settings::startAfter on, by a thread that waits that long beside the
+// decisions (the plan is kept from the first decision on, on the calling
+// thread). A search still running at its turn is waited for when its
+// assumptions hold, stopped otherwise.
 class FlagSpeculation {
 public:
     // A look at question from side, the cut its search assumes: when it
@@ -63,12 +67,18 @@ public:
         std::chrono::steady_clock::time_point deadline;   // the run's time limit
         Interrupt* interrupt = nullptr;                   // the run's, which stops every search; or null
         int ahead = 0;                                    // decisions planned ahead; 0: twice the lanes
+        // The searches start this long after the first settle() that needs
+        // them, and not at all where the flag phase has ended by then:
+        // waking the idle threads costs more than a flag phase whose
+        // decisions are settled within it. 0: at once.
+        std::chrono::microseconds startAfter {0};
     };
 
     // engine: the flag phase's, whose twins search; best: the size; idle:
     // the arena whose tasks run the searches. All must outlive this.
     FlagSpeculation(const CutGraph& graph, const Engine& engine, int best, tbb::task_arena& idle, Settings settings);
-    // Stops every speculative search and waits for each.
+    // Stops every speculative search and waits for each; no search starts
+    // after it.
     ~FlagSpeculation();
     FlagSpeculation(const FlagSpeculation&) = delete;
     FlagSpeculation& operator=(const FlagSpeculation&) = delete;
@@ -87,7 +97,8 @@ public:
     // While hold is true, one lane fewer takes new searches: the caller
     // runs a search of its own on that thread. Called between settle()s.
     void holdLane(bool hold);
-    // Waits until every planned search has ended.
+    // Waits until every queued search has ended (none is queued before the
+    // start, Settings::startAfter).
     void wait();
 
     // Speculative answers taken, and searches whose work went unused (a
@@ -132,8 +143,11 @@ private:
     bool meets(const std::vector<int>& cut, const ParityGroups& choices) const;
     // Drops job: no lane starts it, and a running search is stopped.
     void drop(Job& job);
-    // Queues tasks for the searches waiting, up to one per lane. mutex_ is held.
+    // Queues tasks for the searches waiting, up to one per lane, once
+    // launched_. mutex_ is held.
     void topUp();
+    // Makes the lanes: the twins, their looks and arenas. From settle().
+    void makeLanes();
     // One task: the first queued search on a free lane.
     void runOne();
     // The search of job on lane, on the calling thread.
@@ -152,8 +166,12 @@ private:
     int running_ = 0;                           // under mutex_: of which running a search
     int reused_ = 0;                            // see reused()
     int dropped_ = 0;                           // see dropped()
+    bool launched_ = false;                     // under mutex_: tasks may be queued (Settings::startAfter is over)
+    bool closing_ = false;                      // under mutex_: the destructor has begun, nothing more starts
+    std::thread starter_;                       // waits out Settings::startAfter, then queues the plan's searches
     std::mutex mutex_;
     std::condition_variable changed_;  // a search or task has ended
+    std::condition_variable closed_;   // closing_ is set: the starter gives up its wait
 };
 
 #endif
