@@ -121,10 +121,20 @@ private:
 
     // Plans from edge from on, under sim (the choices known or assumed so
     // far) with side the cut in hand: the next few undecided edges that
-    // side leaves uncut, each assuming the ones before it answer no. Keeps
-    // the searches the plan still wants, stops the others, queues new
-    // ones. mutex_ is held.
+    // side leaves uncut, each assuming the ones before it answer no, and
+    // past an edge whose search has found a cut under the plan's
+    // assumptions, that edge kept and that cut in hand. Keeps the searches
+    // the plan still wants, stops the others, queues new ones. mutex_ is
+    // held.
     void plan(int from, ParityGroups& sim, const std::vector<int>& side);
+    // job, of the plan, has just found a cut: the plan again from where
+    // it began, so that the searches after job follow that cut where they
+    // had assumed that it answers no. mutex_ is held.
+    void planAfter(const Job& job);
+    // The answer of job, done with a cut that meets choices, at its turn:
+    // into answer and fixed as settle() gives them, and the plan from the
+    // cut on. mutex_ is held; returns true.
+    bool take(const Job& job, const ParityGroups& choices, Incumbent& answer, std::vector<signed char>& fixed);
     // Whether choices imply job's assumed ties.
     static bool implied(const Job& job, const ParityGroups& choices);
     // Whether cut, of value best, meets every group of choices at its
@@ -132,6 +142,10 @@ private:
     bool meets(const std::vector<int>& cut, const ParityGroups& choices) const;
     // Drops job: no lane starts it, and a running search is stopped.
     void drop(Job& job);
+    // Until job, running on a lane, is done, the calling thread searches
+    // the queued ones on spare_, first first, the one under way stopped
+    // and queued again as job ends. lock holds mutex_.
+    void helpUntilDone(const Job& job, std::unique_lock<std::mutex>& lock);
     // Queues tasks for the searches waiting, up to one per lane. mutex_ is held.
     void topUp();
     // One task: the first queued search on a free lane.
@@ -145,6 +159,7 @@ private:
     tbb::task_arena& idle_;
     Settings settings_;
     std::vector<std::unique_ptr<Lane>> lanes_;  // made at the first settle(); empty when speculation is off
+    std::unique_ptr<Lane> spare_;               // the calling thread's, made with them (helpUntilDone())
     bool started_ = false;                      // settle() has made the lanes, if any
     std::vector<std::shared_ptr<Job>> jobs_;    // under mutex_: the plan, by edge
     int held_ = 0;                              // under mutex_: lanes held by holdLane()
@@ -152,6 +167,11 @@ private:
     int running_ = 0;                           // under mutex_: of which running a search
     int reused_ = 0;                            // see reused()
     int dropped_ = 0;                           // see dropped()
+    const Job* awaited_ = nullptr;              // under mutex_: the search helpUntilDone() waits for, or null
+    Job* helping_ = nullptr;                    // under mutex_: the one it runs meanwhile, or null
+    int originFrom_ = 0;                        // under mutex_: the last plan's first edge
+    ParityGroups origin_ {0};                   // under mutex_: its choices, known and assumed, before that edge
+    std::vector<int> originSide_;               // under mutex_: its cut in hand
     std::mutex mutex_;
     std::condition_variable changed_;  // a search or task has ended
 };

@@ -681,10 +681,25 @@ bool CycleEngine::branch(Worker& w, int depth)
     // A search that has to branch prunes by its incumbent: worth a longer
     // look for the optimum first.
     const long long moves = tuning::exploreMoves * static_cast<long long>(problem_.nodes);
-    if (depth == 0 && offer(w, w.rounding.explore(problem_, moves, query_->stopAt)))
-        return true;
-    if (depth == 0 && everyNodeFree_ && lookAcross(w, column, columnX, moves))
-        return true;
+    // With threads to share it, the root of the search with every node free
+    // looks for the optimum beside its children, which take up what it
+    // finds as they go: reg3_500's 0.4 s of walks and of the other child's
+    // solve held up its whole tree, on three threads one of them idle.
+    if (depth == 0 && everyNodeFree_ && tree_->wantsWork()) {
+        std::shared_ptr<LpRelaxation::State> root = w.lp.save();
+        tree_->spawn([this, root, column, columnX, moves] {
+            Worker& v = workers_.current();
+            v.lp.restore(*root);
+            v.rounding.round(problem_, v.lp.x());
+            if (!offer(v, v.rounding.explore(problem_, moves, query_->stopAt)))
+                lookAcross(v, column, columnX, moves);
+        });
+    } else {
+        if (depth == 0 && offer(w, w.rounding.explore(problem_, moves, query_->stopAt)))
+            return true;
+        if (depth == 0 && everyNodeFree_ && lookAcross(w, column, columnX, moves))
+            return true;
+    }
 
     if (!everyNodeFree_ && level < tuning::strongLevels && w.lp.status() == LpRelaxation::Status::Optimal)
         column = strongColumn(w, column, columnX);
