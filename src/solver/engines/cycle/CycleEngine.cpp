@@ -685,7 +685,7 @@ bool CycleEngine::branch(Worker& w, int depth)
     // looks for the optimum beside its children, which take up what it
     // finds as they go: reg3_500's 0.4 s of walks and of the other child's
     // solve held up its whole tree, on three threads one of them idle.
-    if (depth == 0 && everyNodeFree_ && tree_->wantsWork()) {
+    if (depth == 0 && everyNodeFree_ && tree_->threads() > 1) {
         std::shared_ptr<LpRelaxation::State> root = w.lp.save();
         tree_->spawn([this, root, column, columnX, moves] {
             Worker& v = workers_.current();
