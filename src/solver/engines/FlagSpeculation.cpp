@@ -119,7 +119,12 @@ void FlagSpeculation::helpUntilDone(const Job& job, std::unique_lock<std::mutex>
     // The thread would only wait: it searches the first queued decision
     // meanwhile, one that a lane would search next (pa2_500's flag phase
     // waited 0.8 s of its 2.2 s on three threads, each time for a search
-    // of one root, which no more threads would end sooner).
+    // of one root, which no more threads would end sooner). With plans
+    // that follow the cuts found ahead (plan()), three threads, medians of
+    // 3 in three runs, the flag phases of pa2_500 2.7 to 3.5 s against 2.1
+    // to 2.7 s, sw4_500 1.2 to 1.4 s against 1.05 to 1.16 s, reg3_300 1.6
+    // to 1.8 s against 1.4 to 1.6 s; twice as many decisions planned ahead
+    // of their turn gained nothing more.
     // Once job is done, the search here stops, so that the thread goes on
     // with the decisions, which take every thread where one is hard, and
     // goes back to the queue from its start: it had only this thread's idle

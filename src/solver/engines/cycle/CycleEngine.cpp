@@ -684,7 +684,10 @@ bool CycleEngine::branch(Worker& w, int depth)
     // With threads to share it, the root of the search with every node free
     // looks for the optimum beside its children, which take up what it
     // finds as they go: reg3_500's 0.4 s of walks and of the other child's
-    // solve held up its whole tree, on three threads one of them idle.
+    // solve held up its whole tree, on three threads one of them idle
+    // (three threads, medians of 3 in three runs: its size 6.0 to 6.4 s
+    // against 4.9 to 5.6 s; sw4_500, reg3_300 and the 120- and 200-node
+    // rows level or faster).
     if (depth == 0 && everyNodeFree_ && tree_->threads() > 1) {
         std::shared_ptr<LpRelaxation::State> root = w.lp.save();
         tree_->spawn([this, root, column, columnX, moves] {
