@@ -90,17 +90,18 @@ CutGraph randomCutGraph(std::mt19937& rng, int n, double density, bool weighted)
 }
 
 // The flag phase run by hand on g, with the engine of the given kind after
-// its size search: every decision first goes to the speculation, after
-// every search it planned has ended, so that right and wrong guesses alike
-// are done at their turn; one it does not settle is answered by trying
-// every colouring. The cut in hand starts as the least largest cut (most
+// its size search: every decision first goes to the speculation, with
+// waitFirst after every search it planned has ended, so that right and
+// wrong guesses alike are done at their turn, else at once, so that the
+// calling thread waits for searches under way and searches queued ones
+// meanwhile; one it does not settle is answered by trying every colouring. The cut in hand starts as the least largest cut (most
 // decisions answer yes against the guess), and moves to the least one
 // meeting the choices after each yes. Each answer taken, and each edge a
 // yes search showed, must hold for every largest cut meeting the actual
 // choices; the line must be the greatest one. Adds the speculation's
 // counters to reused and dropped. startAfter as in the speculation's
 // settings.
-void runFlagPhase(const CutGraph& g, EngineChoice kind, int& reused, int& dropped,
+void runFlagPhase(const CutGraph& g, EngineChoice kind, bool waitFirst, int& reused, int& dropped,
     std::chrono::microseconds startAfter = std::chrono::microseconds(0))
 {
     CutGraph copy = g;
@@ -146,7 +147,8 @@ void runFlagPhase(const CutGraph& g, EngineChoice kind, int& reused, int& droppe
             SCOPED_TRACE(testing::Message() << "edge " << e);
             const std::vector<int> seen = largestSeen(g, choices, best);
             const bool yes = std::any_of(seen.begin(), seen.end(), [](int s) { return s != 0; });
-            speculation.wait();
+            if (waitFirst)
+                speculation.wait();
             if (speculation.settle(e, choices, linked, side, answer, fixed)) {
                 ASSERT_EQ(answer.found(), yes);
                 for (std::size_t f = 0; f < fixed.size(); f++) {
@@ -190,13 +192,14 @@ TEST(FlagSpeculation, EveryAnswerTakenHoldsForTheActualChoices)
         graphs.push_back(randomCutGraph(rng, 10 + round % 5, 0.25 + 0.1 * (round % 4), round % 3 == 2));
     for (EngineChoice kind : forcedEngines) {
         int reused = 0, dropped = 0;
-        for (std::size_t k = 0; k < graphs.size(); k++) {
-            // The cycle engine takes graphs of weight 1 alone.
-            if (kind == EngineChoice::Cycle && !graphs[k].unit())
-                continue;
-            SCOPED_TRACE(testing::Message() << nameOf(kind) << " graph " << k);
-            ASSERT_NO_FATAL_FAILURE(runFlagPhase(graphs[k], kind, reused, dropped));
-        }
+        for (std::size_t k = 0; k < graphs.size(); k++)
+            for (bool waitFirst : {true, false}) {
+                // The cycle engine takes graphs of weight 1 alone.
+                if (kind == EngineChoice::Cycle && !graphs[k].unit())
+                    continue;
+                SCOPED_TRACE(testing::Message() << nameOf(kind) << " graph " << k << (waitFirst ? " waiting" : ""));
+                ASSERT_NO_FATAL_FAILURE(runFlagPhase(graphs[k], kind, waitFirst, reused, dropped));
+            }
         SCOPED_TRACE(nameOf(kind));
         EXPECT_GT(reused, 0);
         EXPECT_GT(dropped, 0);
@@ -221,7 +224,7 @@ TEST(FlagSpeculation, ADelayedStartTakesOnlyAnswersThatHold)
             SCOPED_TRACE(testing::Message() << nameOf(kind) << " after " << delay.after.count() << " us");
             int reused = 0, dropped = 0;
             for (const CutGraph& g : graphs)
-                ASSERT_NO_FATAL_FAILURE(runFlagPhase(g, kind, reused, dropped, delay.after));
+                ASSERT_NO_FATAL_FAILURE(runFlagPhase(g, kind, false, reused, dropped, delay.after));
             if (!delay.starts) {
                 EXPECT_EQ(reused, 0);
                 EXPECT_EQ(dropped, 0);

@@ -132,10 +132,20 @@ private:
 
     // Plans from edge from on, under sim (the choices known or assumed so
     // far) with side the cut in hand: the next few undecided edges that
-    // side leaves uncut, each assuming the ones before it answer no. Keeps
-    // the searches the plan still wants, stops the others, queues new
-    // ones. mutex_ is held.
+    // side leaves uncut, each assuming the ones before it answer no, and
+    // past an edge whose search has found a cut under the plan's
+    // assumptions, that edge kept and that cut in hand. Keeps the searches
+    // the plan still wants, stops the others, queues new ones. mutex_ is
+    // held.
     void plan(int from, ParityGroups& sim, const std::vector<int>& side);
+    // job, of the plan, has just found a cut: the plan again from where
+    // it began, so that the searches after job follow that cut where they
+    // had assumed that it answers no. mutex_ is held.
+    void planAfter(const Job& job);
+    // The answer of job, done with a cut that meets choices, at its turn:
+    // into answer and fixed as settle() gives them, and the plan from the
+    // cut on. mutex_ is held; returns true.
+    bool take(const Job& job, const ParityGroups& choices, Incumbent& answer, std::vector<signed char>& fixed);
     // Whether choices imply job's assumed ties.
     static bool implied(const Job& job, const ParityGroups& choices);
     // Whether cut, of value best, meets every group of choices at its
@@ -143,10 +153,15 @@ private:
     bool meets(const std::vector<int>& cut, const ParityGroups& choices) const;
     // Drops job: no lane starts it, and a running search is stopped.
     void drop(Job& job);
+    // Until job, running on a lane, is done, the calling thread searches
+    // the queued ones on spare_, first first, the one under way stopped
+    // and queued again as job ends. lock holds mutex_.
+    void helpUntilDone(const Job& job, std::unique_lock<std::mutex>& lock);
     // Queues tasks for the searches waiting, up to one per lane, once
     // launched_. mutex_ is held.
     void topUp();
-    // Makes the lanes: the twins, their looks and arenas. From settle().
+    // Makes the lanes and spare_: the twins, their looks and arenas. From
+    // settle().
     void makeLanes();
     // One task: the first queued search on a free lane.
     void runOne();
@@ -159,6 +174,7 @@ private:
     tbb::task_arena& idle_;
     Settings settings_;
     std::vector<std::unique_ptr<Lane>> lanes_;  // made at the first settle(); empty when speculation is off
+    std::unique_ptr<Lane> spare_;               // the calling thread's, made with them (helpUntilDone())
     bool started_ = false;                      // settle() has made the lanes, if any
     std::vector<std::shared_ptr<Job>> jobs_;    // under mutex_: the plan, by edge
     int held_ = 0;                              // under mutex_: lanes held by holdLane()
@@ -169,6 +185,11 @@ private:
     bool launched_ = false;                     // under mutex_: tasks may be queued (Settings::startAfter is over)
     bool closing_ = false;                      // under mutex_: the destructor has begun, nothing more starts
     std::thread starter_;                       // waits out Settings::startAfter, then queues the plan's searches
+    const Job* awaited_ = nullptr;              // under mutex_: the search helpUntilDone() waits for, or null
+    Job* helping_ = nullptr;                    // under mutex_: the one it runs meanwhile, or null
+    int originFrom_ = 0;                        // under mutex_: the last plan's first edge
+    ParityGroups origin_ {0};                   // under mutex_: its choices, known and assumed, before that edge
+    std::vector<int> originSide_;               // under mutex_: its cut in hand
     std::mutex mutex_;
     std::condition_variable changed_;  // a search or task has ended
     std::condition_variable closed_;   // closing_ is set: the starter gives up its wait

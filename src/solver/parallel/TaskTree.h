@@ -35,6 +35,8 @@ public:
         return threads_ > 1 && sharing_.load(std::memory_order_relaxed) &&
             pending_.load(std::memory_order_relaxed) < 2 * threads_;
     }
+    // The threads that may take its branches.
+    int threads() const { return threads_; }
     // The search has shown that it is worth sharing.
     void startSharing() { sharing_.store(true, std::memory_order_relaxed); }
     // Runs task on some thread, unless the search has been stopped by then.

@@ -681,10 +681,28 @@ bool CycleEngine::branch(Worker& w, int depth)
     // A search that has to branch prunes by its incumbent: worth a longer
     // look for the optimum first.
     const long long moves = tuning::exploreMoves * static_cast<long long>(problem_.nodes);
-    if (depth == 0 && offer(w, w.rounding.explore(problem_, moves, query_->stopAt)))
-        return true;
-    if (depth == 0 && everyNodeFree_ && lookAcross(w, column, columnX, moves))
-        return true;
+    // With threads to share it, the root of the search with every node free
+    // looks for the optimum beside its children, which take up what it
+    // finds as they go: reg3_500's 0.4 s of walks and of the other child's
+    // solve held up its whole tree, on three threads one of them idle
+    // (three threads, medians of 3 in three runs: its size 6.0 to 6.4 s
+    // against 4.9 to 5.6 s; sw4_500, reg3_300 and the 120- and 200-node
+    // rows level or faster).
+    if (depth == 0 && everyNodeFree_ && tree_->threads() > 1) {
+        std::shared_ptr<LpRelaxation::State> root = w.lp.save();
+        tree_->spawn([this, root, column, columnX, moves] {
+            Worker& v = workers_.current();
+            v.lp.restore(*root);
+            v.rounding.round(problem_, v.lp.x());
+            if (!offer(v, v.rounding.explore(problem_, moves, query_->stopAt)))
+                lookAcross(v, column, columnX, moves);
+        });
+    } else {
+        if (depth == 0 && offer(w, w.rounding.explore(problem_, moves, query_->stopAt)))
+            return true;
+        if (depth == 0 && everyNodeFree_ && lookAcross(w, column, columnX, moves))
+            return true;
+    }
 
     if (!everyNodeFree_ && level < tuning::strongLevels && w.lp.status() == LpRelaxation::Status::Optimal)
         column = strongColumn(w, column, columnX);
