@@ -99,12 +99,16 @@ private:
     void assemble(int n, const State& state);
     // Z and X from V = M - X/s; returns false if LAPACK fails.
     bool project(int n, State& state);
-    // y and z for the new Z and X; leaves M(y, z) in dual_ and returns
-    // |M - Z|_F.
-    double updateDual(int n, State& state);
+    // y and z for the new Z and X, z by sweeps passes over the
+    // inequalities; leaves M(y, z) in dual_ and returns |M - Z|_F.
+    double updateDual(int n, State& state, int sweeps);
     // What makes e.y + r.z a valid bound at M's negative part M- (dual_ is
     // kept): the most <M-, X> can be; HUGE_VAL on failure.
     double correction(int n);
+    // Whether M + shift I (M(y, z) in dual_, kept) is positive
+    // semidefinite, shown by a Cholesky factor that allows for its own
+    // rounding; false when it may not be.
+    bool certifies(int n, double shift);
     // Adds the inequalities X violates most and drops the slack ones
     // without weight; returns how many were added.
     int refine(int n, State& state);

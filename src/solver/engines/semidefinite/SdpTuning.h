@@ -240,6 +240,25 @@ constexpr double admmMostPenalty = 1e4;
 // 2.55 s against 2.21 s (one thread, two runs each), their size phases
 // 8.21, 8.36 and 8.53 s against 8.69 s: no change beyond the noise.
 constexpr int admmSweeps = 3;
+// Where only the aim matters (Admm::Aim::Only: the flag decisions' roots
+// and the nodes below an ADMM root), one pass, and no exact correction
+// every admmDecisiveEvery iterations: instead, at every iteration whose
+// objective e.y + r.z is below the aim, a Cholesky factor of M + d I, d
+// admmCertifiedShare of the room left a node, shows M's least eigenvalue
+// at -d or above, and so the bound below the aim. A factor costs a small
+// part of a decomposition, and fails early where it fails; it misses the
+// sharper sum of |M-|'s entries that the exact correction also weighs,
+// but is tried at every iteration instead of every fifth. The g05_60.*
+// ten, the semidefinite search forced (deterministic), one thread: their
+// flag phases' decisions took 2875 projections and 484 exact corrections
+// before, 2880 and 51 with the factor, 2988 and 57 with one pass too;
+// 6347 M instructions in all their flag phases before, 6113 M with the
+// factor, 5831 M with one pass alone, 5611 M with both; their flag
+// phases' CPU time, three runs side by side, 1.45, 1.31 and 1.43 s
+// before, 1.23, 1.16 and 1.27 s after. An exact correction every iteration
+// instead (and the factor not) took 2621 projections and 2066 corrections.
+constexpr int admmAimSweeps = 1;
+constexpr double admmCertifiedShare = 0.999;
 // Iterations between separations of violated inequalities, and between
 // exact bounds (one more decomposition each) while none is due otherwise.
 constexpr int admmSeparateEvery = 50;
