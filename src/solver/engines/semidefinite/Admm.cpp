@@ -18,7 +18,7 @@ Admm::Admm(int maxSize)
       weights_(static_cast<std::size_t>(maxSize_) * maxSize_, 0.0), degree_(maxSize_),
       dual_(static_cast<std::size_t>(maxSize_) * maxSize_), positive_(static_cast<std::size_t>(maxSize_) * maxSize_),
       matrix_(static_cast<std::size_t>(maxSize_) * maxSize_), residual_(static_cast<std::size_t>(maxSize_) * maxSize_),
-      sides_(maxCuts_), spectrum_(maxSize_), separation_(maxSize_)
+      sides_(maxCuts_), shares_(maxSize_), spectrum_(maxSize_), separation_(maxSize_)
 {
     useOneLinearAlgebraThread();
 }
@@ -183,19 +183,35 @@ double Admm::correction(int n)
     return std::min(n * -spectrum_.spectrum()[0], entries);
 }
 
-bool Admm::certifies(int n, double shift)
+bool Admm::certifies(int n, double budget)
 {
     const std::size_t nn = static_cast<std::size_t>(n) * n;
+    // M = Z + R with Z = V+ semidefinite and R the dual residual: R's
+    // negative part is M's. Shifting each node by its share of the budget,
+    // by the weight of its row of R, puts the shift where it is wanted
+    // (SdpTuning's admmCertifiedPower).
+    double total = 0;
+    for (int i = 0; i < n; i++) {
+        const std::size_t row = static_cast<std::size_t>(i) * n;
+        double sum = 0;
+        for (int j = 0; j < n; j++)
+            sum += std::fabs(dual_[row + j] - positive_[row + j]);
+        shares_[i] = std::pow(sum, admmCertifiedPower);
+        total += shares_[i];
+    }
     std::copy(dual_.begin(), dual_.begin() + nn, matrix_.begin());
     double trace = 0;
-    for (int i = 0; i < n; i++)
-        trace += std::fabs(matrix_[static_cast<std::size_t>(i) * n + i] + shift);
+    for (int i = 0; i < n; i++) {
+        double& diagonal = matrix_[static_cast<std::size_t>(i) * n + i];
+        diagonal += budget * (total > 0 ? shares_[i] / total : 1.0 / n);
+        trace += std::fabs(diagonal);
+    }
     // A computed Cholesky factor R of A has R^T R = A + E with |E|_2 at
-    // most (n + 1) u trace(|A|) to first order: a factor of M + shift I
-    // less twice that proves M + shift I itself semidefinite.
+    // most (n + 1) u trace(|A|) to first order: a factor of A less twice
+    // that proves A itself semidefinite.
     const double rounding = 4.0 * (n + 2) * DBL_EPSILON * trace;
     for (int i = 0; i < n; i++)
-        matrix_[static_cast<std::size_t>(i) * n + i] += shift - rounding;
+        matrix_[static_cast<std::size_t>(i) * n + i] -= rounding;
     int info = 0;
     dpotrf_("L", &n, matrix_.data(), &n, &info, 1);
     return info == 0;
@@ -302,12 +318,13 @@ double Admm::bound(
         interrupted = interrupted || (control && control->checkpoint());
         const bool spent = evaluations_ >= stopAt || interrupted;
         const bool converged = primal < admmTolerance && dual < admmTolerance;
-        // While the objective is below the aim, M + d I semidefinite for d
-        // the room left a node would put the bound below it.
+        // While the objective is below the aim, M + Diag(d) semidefinite
+        // for d >= 0 summing to less than the room left puts the bound
+        // below it: for every feasible X, <M, X> >= -<Diag(d), X> = -sum(d).
         if (certify && base < stopBelow && best >= stopBelow) {
-            const double shift = admmCertifiedShare * (stopBelow - base) / n;
-            if (certifies(n, shift))
-                best = std::min(best, base + n * shift);
+            const double budget = admmCertifiedShare * (stopBelow - base);
+            if (certifies(n, budget))
+                best = std::min(best, base + budget);
         }
         // The exact correction where it may end the call, at the end, and
         // now and then to keep the bound honest.
