@@ -67,7 +67,7 @@ void DualFixing::keep(int n, const std::vector<int>& original, const std::vector
     n_ = n;
 }
 
-std::vector<signed char> DualFixing::fixedEdges(const CutGraph& graph, const Query& query, int best)
+std::vector<signed char> DualFixing::fixedEdges(const CutGraph& graph, const Query& query, int best, int from)
 {
     std::vector<signed char> fixed;
     if (!kept() || graph.n != n_)
@@ -139,7 +139,7 @@ std::vector<signed char> DualFixing::fixedEdges(const CutGraph& graph, const Que
         }
         return most;
     };
-    for (std::size_t f = 0; f < graph.edges.size(); f++) {
+    for (std::size_t f = static_cast<std::size_t>(std::max(from, 0)); f < graph.edges.size(); f++) {
         const int u = graph.edges[f].u, v = graph.edges[f].v;
         const int a = query.group[u], b = query.group[v];
         if (u == v || a == b)
