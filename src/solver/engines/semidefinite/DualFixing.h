@@ -52,6 +52,8 @@ private:
     std::vector<double> slack_;    // S, n_ x n_
     std::vector<double> reduced_;  // S' of the current query, groups x groups, then its eigenvectors
     std::vector<double> values_;   // the eigenvalues of S', ascending
+    std::vector<double> inverse_;  // by shift tried, 1 / (eigenvalue - shift) above it
+    std::vector<double> byGroup_;  // S''s eigenvectors by group: each group's entries together
     std::vector<double> work_;     // LAPACK workspace
     std::vector<int> iwork_;       // LAPACK integer workspace
     std::vector<int> support_;     // LAPACK: the eigenvectors' supports
