@@ -186,10 +186,10 @@ double Admm::correction(int n)
 bool Admm::certifies(int n, double budget)
 {
     const std::size_t nn = static_cast<std::size_t>(n) * n;
-    // M = Z + R with Z = V+ semidefinite and R the dual residual: R's
-    // negative part is M's. Shifting each node by its share of the budget,
-    // by the weight of its row of R, puts the shift where it is wanted
-    // (SdpTuning's admmCertifiedPower).
+    // M = Z + R with Z = V+ semidefinite and R the dual residual, so M's
+    // negative part comes from R's. Shifting each node by a share of the
+    // budget that grows with its row of R puts the shift where it is
+    // wanted (SdpTuning's admmCertifiedPower).
     double total = 0;
     for (int i = 0; i < n; i++) {
         const std::size_t row = static_cast<std::size_t>(i) * n;
