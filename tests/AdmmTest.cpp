@@ -33,7 +33,8 @@ std::vector<double> edgeWeights(int n, const std::vector<std::vector<int>>& edge
 // Every iterate gives a valid bound, so whatever ADMM returns is at least
 // the optimum: cold and then warm with growing budgets, aimed far below the
 // optimum (it runs its budget) and just above it (it stops early, the
-// moment its bound is below the aim), on plain and signed weights.
+// moment its bound is below the aim, which a certificate that claims too
+// much would put below the optimum), on plain and signed weights.
 TEST(AdmmBound, NeverBelowTheOptimum)
 {
     std::mt19937 rng(2718);
@@ -46,7 +47,7 @@ TEST(AdmmBound, NeverBelowTheOptimum)
         load(admm, n, w);
         // Aiming alone, the penalty climbs while the aim is in sight.
         for (Admm::Aim mode : {Admm::Aim::Balanced, Admm::Aim::Only, Admm::Aim::OnceClear})
-            for (double aim : {optimum - 50, optimum + 0.5}) {
+            for (double aim : {optimum - 50, optimum + 1e-3, optimum + 0.5}) {
                 Admm::State state;
                 for (int evaluations : {5, 50, 400, 3000}) {
                     const double value = admm.bound(n, state, aim, evaluations, nullptr, true, mode);

@@ -1085,7 +1085,7 @@ SolverResult Solver::solveBlock()
                 moves.separate(group, choices.number(group, parity), side, u, v);
             if (side[u] == side[v] && dualFixing()) {
                 const int groups = choices.number(group, parity);
-                implied(semidefinite_->fixedEdges(Query {group.data(), parity.data(), groups, best}, best), e);
+                implied(semidefinite_->fixedEdges(Query {group.data(), parity.data(), groups, best}, best, e), e);
                 if (choices.together(u, v))
                     continue;
             }

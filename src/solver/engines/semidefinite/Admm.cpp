@@ -7,6 +7,7 @@
 #include "parallel/SearchControl.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 
@@ -17,7 +18,7 @@ Admm::Admm(int maxSize)
       weights_(static_cast<std::size_t>(maxSize_) * maxSize_, 0.0), degree_(maxSize_),
       dual_(static_cast<std::size_t>(maxSize_) * maxSize_), positive_(static_cast<std::size_t>(maxSize_) * maxSize_),
       matrix_(static_cast<std::size_t>(maxSize_) * maxSize_), residual_(static_cast<std::size_t>(maxSize_) * maxSize_),
-      sides_(maxCuts_), spectrum_(maxSize_), separation_(maxSize_)
+      sides_(maxCuts_), shares_(maxSize_), spectrum_(maxSize_), separation_(maxSize_)
 {
     useOneLinearAlgebraThread();
 }
@@ -86,7 +87,7 @@ bool Admm::project(int n, State& state)
     return true;
 }
 
-double Admm::updateDual(int n, State& state)
+double Admm::updateDual(int n, State& state, int sweeps)
 {
     const double s = state.penalty;
     double squares = 0;
@@ -109,7 +110,7 @@ double Admm::updateDual(int n, State& state)
     const double* X = state.X.data();
     for (std::size_t t = 0; t < state.cuts.size(); t++)
         sides_[t] = pairs_.value(t, X);
-    for (int sweep = 0; sweep < admmSweeps && !state.cuts.empty(); sweep++)
+    for (int sweep = 0; sweep < sweeps && !state.cuts.empty(); sweep++)
         for (std::size_t t = 0; t < state.cuts.size(); t++) {
             const Hypermetric& c = state.cuts[t];
             const double gradient = sides_[t] - c.rhs() - s * pairs_.value(t, residual_.data());
@@ -182,6 +183,40 @@ double Admm::correction(int n)
     return std::min(n * -spectrum_.spectrum()[0], entries);
 }
 
+bool Admm::certifies(int n, double budget)
+{
+    const std::size_t nn = static_cast<std::size_t>(n) * n;
+    // M = Z + R with Z = V+ semidefinite and R the dual residual, so M's
+    // negative part comes from R's. Shifting each node by a share of the
+    // budget that grows with its row of R puts the shift where it is
+    // wanted (SdpTuning's admmCertifiedPower).
+    double total = 0;
+    for (int i = 0; i < n; i++) {
+        const std::size_t row = static_cast<std::size_t>(i) * n;
+        double sum = 0;
+        for (int j = 0; j < n; j++)
+            sum += std::fabs(dual_[row + j] - positive_[row + j]);
+        shares_[i] = std::pow(sum, admmCertifiedPower);
+        total += shares_[i];
+    }
+    std::copy(dual_.begin(), dual_.begin() + nn, matrix_.begin());
+    double trace = 0;
+    for (int i = 0; i < n; i++) {
+        double& diagonal = matrix_[static_cast<std::size_t>(i) * n + i];
+        diagonal += budget * (total > 0 ? shares_[i] / total : 1.0 / n);
+        trace += std::fabs(diagonal);
+    }
+    // A computed Cholesky factor R of A has R^T R = A + E with |E|_2 at
+    // most (n + 1) u trace(|A|) to first order: a factor of A less twice
+    // that proves A itself semidefinite.
+    const double rounding = 4.0 * (n + 2) * DBL_EPSILON * trace;
+    for (int i = 0; i < n; i++)
+        matrix_[static_cast<std::size_t>(i) * n + i] -= rounding;
+    int info = 0;
+    dpotrf_("L", &n, matrix_.data(), &n, &info, 1);
+    return info == 0;
+}
+
 bool Admm::factor(int n, const State& state)
 {
     std::copy(state.X.begin(), state.X.begin() + static_cast<std::size_t>(n) * n, matrix_.begin());
@@ -217,6 +252,12 @@ double Admm::bound(
     int size, State& state, double stopBelow, int maxEvaluations, SearchControl* control, bool separate, Aim aim)
 {
     bool aimOnly = aim == Aim::Only;
+    // A call that asks only for the aim moves the inequalities' multipliers
+    // less per iteration, and proves the aim by a Cholesky factor at every
+    // iteration instead of by the exact correction now and then
+    // (SdpTuning's admmAimSweeps).
+    const bool certify = aim == Aim::Only;
+    const int sweeps = certify ? admmAimSweeps : admmSweeps;
     useOneLinearAlgebraThread();
     const int n = size;
     const std::size_t nn = static_cast<std::size_t>(n) * n;
@@ -259,7 +300,7 @@ double Admm::bound(
     for (int iteration = 1;; iteration++) {
         if (!project(n, state))
             break;
-        const double dualResidual = updateDual(n, state);
+        const double dualResidual = updateDual(n, state, sweeps);
         double primalSquares = 0;
         for (int i = 0; i < n; i++) {
             const double d = state.X[static_cast<std::size_t>(i) * n + i] - 1;
@@ -277,9 +318,18 @@ double Admm::bound(
         interrupted = interrupted || (control && control->checkpoint());
         const bool spent = evaluations_ >= stopAt || interrupted;
         const bool converged = primal < admmTolerance && dual < admmTolerance;
+        // While the objective is below the aim, M + Diag(d) semidefinite
+        // for d >= 0 summing to less than the room left puts the bound
+        // below it: for every feasible X, <M, X> >= -<Diag(d), X> = -sum(d).
+        if (certify && base < stopBelow && best >= stopBelow) {
+            const double budget = admmCertifiedShare * (stopBelow - base);
+            if (certifies(n, budget))
+                best = std::min(best, base + budget);
+        }
         // The exact correction where it may end the call, at the end, and
         // now and then to keep the bound honest.
-        const bool decisive = base < stopBelow && best >= stopBelow && iteration % admmDecisiveEvery == 0;
+        const bool decisive =
+            !certify && base < stopBelow && best >= stopBelow && iteration % admmDecisiveEvery == 0;
         if (best >= stopBelow && (decisive || spent || converged || iteration % admmExactEvery == 0)) {
             const double extra = correction(n);
             if (extra < HUGE_VAL)

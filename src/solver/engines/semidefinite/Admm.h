@@ -39,7 +39,9 @@ class SearchControl;
 // negative part M- from that decomposition, <C, X> <= e.y + r.z + <M-, X>
 // for every feasible X, and <M-, X> is at most N max(0, -mu) and at most
 // the sum of |M-(i, j)| (X's entries lie in [-1, 1]): the bound takes the
-// smaller.
+// smaller. Where only the aim matters, a Cholesky factor of M + Diag(d),
+// d >= 0, shows e.y + r.z + sum(d) valid for far less than that
+// decomposition.
 //
 // Violated inequalities are separated from X between runs of iterations.
 // The caller keeps one State per problem for warm starts (a given X, dual
@@ -99,12 +101,17 @@ private:
     void assemble(int n, const State& state);
     // Z and X from V = M - X/s; returns false if LAPACK fails.
     bool project(int n, State& state);
-    // y and z for the new Z and X; leaves M(y, z) in dual_ and returns
-    // |M - Z|_F.
-    double updateDual(int n, State& state);
+    // y and z for the new Z and X, z by sweeps passes over the
+    // inequalities; leaves M(y, z) in dual_ and returns |M - Z|_F.
+    double updateDual(int n, State& state, int sweeps);
     // What makes e.y + r.z a valid bound at M's negative part M- (dual_ is
     // kept): the most <M-, X> can be; HUGE_VAL on failure.
     double correction(int n);
+    // Whether M + Diag(d) (M(y, z) in dual_, kept; Z in positive_) is
+    // positive semidefinite for some d >= 0 summing to budget, shown by a
+    // Cholesky factor that allows for its own rounding; false when it may
+    // not be.
+    bool certifies(int n, double budget);
     // Adds the inequalities X violates most and drops the slack ones
     // without weight; returns how many were added.
     int refine(int n, State& state);
@@ -119,6 +126,7 @@ private:
     std::vector<double> residual_;      // below the diagonal: M - Z while z moves; correction()'s scratch
     CutPairs pairs_;                    // the state's inequalities, laid out for N
     std::vector<double> sides_;         // each inequality's left-hand side at X
+    std::vector<double> shares_;        // certifies(): each node's weight in the shift
     PartialSpectrum spectrum_;          // V's or M's eigenvalues, one side's vectors
     HypermetricSeparation separation_;  // finds violated inequalities
     int negative_ = 0;                  // V's negative eigenvalues at the last projection

@@ -67,7 +67,7 @@ void DualFixing::keep(int n, const std::vector<int>& original, const std::vector
     n_ = n;
 }
 
-std::vector<signed char> DualFixing::fixedEdges(const CutGraph& graph, const Query& query, int best)
+std::vector<signed char> DualFixing::fixedEdges(const CutGraph& graph, const Query& query, int best, int from)
 {
     std::vector<signed char> fixed;
     if (!kept() || graph.n != n_)
@@ -107,22 +107,40 @@ std::vector<signed char> DualFixing::fixedEdges(const CutGraph& graph, const Que
     // and x'^T s I x' = s g: that much holds for every cut meeting the
     // groups, and the rest of S' still bounds by direction.
     const double shifts[] = {0.0, std::max(0.0, values_[0])};
+    // By shift: the first eigenvalue above it, and 1 / (value - shift) for
+    // those; and each group's entries in every eigenvector side by side.
+    // Every edge reads them, twice.
+    int firsts[2];
+    inverse_.resize(2 * static_cast<std::size_t>(g));
+    for (int h = 0; h < 2; h++) {
+        int first = 0;
+        while (first < g && values_[first] - shifts[h] <= 0)
+            first++;
+        firsts[h] = first;
+        for (int i = first; i < g; i++)
+            inverse_[static_cast<std::size_t>(h) * g + i] = 1 / (values_[i] - shifts[h]);
+    }
+    byGroup_.resize(static_cast<std::size_t>(g) * g);
+    for (int i = 0; i < g; i++)
+        for (int a = 0; a < g; a++)
+            byGroup_[static_cast<std::size_t>(a) * g + i] = reduced_[static_cast<std::size_t>(i) * g + a];
     // The largest s g + c^2 / (d_K^T (S' - s I)_K^+ d_K) over the levels
     // and shifts, for d = e_a + t e_b.
     auto penalty = [&](int a, int b, double t) {
+        const double* qa = &byGroup_[static_cast<std::size_t>(a) * g];
+        const double* qb = &byGroup_[static_cast<std::size_t>(b) * g];
         for (int i = 0; i < g; i++) {
-            const double* q = &reduced_[static_cast<std::size_t>(i) * g];
-            const double c = q[a] + t * q[b];
+            const double c = qa[i] + t * qb[i];
             share[i] = c * c;
         }
         double most = 0;
-        for (double shift : shifts) {
-            int first = 0;  // the first eigenvalue above the shift
-            while (first < g && values_[first] - shift <= 0)
-                first++;
+        for (int h = 0; h < 2; h++) {
+            const double shift = shifts[h];
+            const int first = firsts[h];
+            const double* inverse = &inverse_[static_cast<std::size_t>(h) * g];
             suffix[g] = 0;
             for (int i = g - 1; i >= first; i--)
-                suffix[i] = suffix[i + 1] + share[i] / (values_[i] - shift);
+                suffix[i] = suffix[i + 1] + share[i] * inverse[i];
             double outside = 0;
             for (int i = 0; i < first; i++)
                 outside += share[i];
@@ -139,7 +157,7 @@ std::vector<signed char> DualFixing::fixedEdges(const CutGraph& graph, const Que
         }
         return most;
     };
-    for (std::size_t f = 0; f < graph.edges.size(); f++) {
+    for (std::size_t f = static_cast<std::size_t>(std::max(from, 0)); f < graph.edges.size(); f++) {
         const int u = graph.edges[f].u, v = graph.edges[f].v;
         const int a = query.group[u], b = query.group[v];
         if (u == v || a == b)

@@ -42,9 +42,9 @@ public:
     bool kept() const { return n_ > 0; }
     // By graph edge, for every cut of value best or more meeting query's
     // groups (stopAt aside): 1 when each cuts it, 0 when none does, -1
-    // when the dual point cannot tell, or inside a group. Empty before
-    // keep().
-    std::vector<signed char> fixedEdges(const CutGraph& graph, const Query& query, int best);
+    // when the dual point cannot tell, or inside a group, or numbered
+    // below from (the caller has decided those). Empty before keep().
+    std::vector<signed char> fixedEdges(const CutGraph& graph, const Query& query, int best, int from = 0);
 
 private:
     int n_ = 0;                    // nodes of the kept point, 0 before keep()
@@ -52,6 +52,8 @@ private:
     std::vector<double> slack_;    // S, n_ x n_
     std::vector<double> reduced_;  // S' of the current query, groups x groups, then its eigenvectors
     std::vector<double> values_;   // the eigenvalues of S', ascending
+    std::vector<double> inverse_;  // by shift tried, 1 / (eigenvalue - shift) above it
+    std::vector<double> byGroup_;  // S''s eigenvectors by group: each group's entries together
     std::vector<double> work_;     // LAPACK workspace
     std::vector<int> iwork_;       // LAPACK integer workspace
     std::vector<int> support_;     // LAPACK: the eigenvectors' supports

@@ -66,11 +66,11 @@ public:
     // its roundings' included.
     long long rootDecompositions() const { return rootDecompositions_; }
     // What the last every-node-free root's multipliers show of every cut
-    // of value best or more meeting query's groups, by graph edge (see
-    // DualFixing); empty before such a root was bounded.
-    std::vector<signed char> fixedEdges(const Query& query, int best)
+    // of value best or more meeting query's groups, by graph edge from
+    // from on (see DualFixing); empty before such a root was bounded.
+    std::vector<signed char> fixedEdges(const Query& query, int best, int from = 0)
     {
-        return dualFixing_.fixedEdges(graph_, query, best);
+        return dualFixing_.fixedEdges(graph_, query, best, from);
     }
     // The next search that leaves every node free goes on from the ADMM
     // iterate of the last such root, stopped from outside before it was

@@ -240,6 +240,32 @@ constexpr double admmMostPenalty = 1e4;
 // 2.55 s against 2.21 s (one thread, two runs each), their size phases
 // 8.21, 8.36 and 8.53 s against 8.69 s: no change beyond the noise.
 constexpr int admmSweeps = 3;
+// Where only the aim matters (Admm::Aim::Only: the flag decisions' roots
+// and the nodes below an ADMM root), one pass, and no exact correction
+// every admmDecisiveEvery iterations: instead, at every iteration whose
+// objective e.y + r.z is below the aim, a Cholesky factor of M + Diag(d),
+// d >= 0 summing to admmCertifiedShare of the room left, shows the bound
+// below the aim. A factor costs a small part of a decomposition, fails
+// early where it fails, and is tried at every iteration instead of every
+// fifth. Each node's share of d goes as its row of the dual residual
+// M - Z (absolute values summed) to the power admmCertifiedPower: M's
+// negative part is that residual's. The g05_60.* ten, the semidefinite
+// search forced (deterministic), one thread, their flag phases'
+// decisions: 2875 projections and 484 exact corrections before; with the
+// factor of M + d I (d uniform), 2880 and 51, and with one pass too 2988
+// and 57 (3045 evaluations in all); with d by the residual's rows, 2841
+// evaluations at the power 1 (and a share of d spread evenly: 2955 with
+// four fifths so, 2825 with a tenth, 2768 with none), 2899 at 0.5, 2691
+// at 1.5 and 2732 at 2. A uniform factor tried after the weighted one
+// failed answered none (2896 either way). Instructions in the ten flag
+// phases (callgrind): 6347 M before, 6113 M with the uniform factor, 5831
+// M with one pass alone, 5611 M with both. An exact correction every
+// iteration instead (and no factor) took 2621 projections and 2066
+// corrections. g05_80.0 to .4, both phases: 5796, 1213, 1719, 31,050 and
+// 4192 evaluations before, 5725, 1104, 1614, 31,004 and 4077 after.
+constexpr int admmAimSweeps = 1;
+constexpr double admmCertifiedShare = 0.999;
+constexpr double admmCertifiedPower = 1.5;
 // Iterations between separations of violated inequalities, and between
 // exact bounds (one more decomposition each) while none is due otherwise.
 constexpr int admmSeparateEvery = 50;
