@@ -167,9 +167,11 @@ TEST_F(Fixings, NeverAgainstALargestCut)
 }
 
 // Merged nodes on either side of their node in some cut sought: a cube,
-// each edge of weight 2, whose two sides every such cut keeps, with nodes
-// joined to some corners by lighter edges, and an edge whose ends are tied
-// apart, so that the decision's problem may merge nodes. Node 8 joined to
+// each edge of weight 2, and its four long diagonals of weight 1 (so that
+// the degree-3 rule leaves its corners), whose two sides every such cut
+// keeps, with nodes joined to some corners by lighter edges, and an edge
+// whose ends are tied apart, so that the decision's problem may merge
+// nodes. Node 8 joined to
 // corner 0 by 2 and to two of 0's neighbours by 1 each is worth as much
 // beside 0 as across from it: it merges into 0 (and 0 on), whose LP says
 // how 0's neighbours lie, yet edges 8-1 and 8-2 have both values in the
@@ -188,9 +190,9 @@ TEST_F(Fixings, MergedNodesFixOnlyWhatHolds)
         bool fixes;                         // the root fixes some edge between groups
     };
     const Case cases[] = {
-        {"beside its heaviest edge", {{0, 8, 2}, {1, 8, 1}, {2, 8, 1}}, 27, 0, true},
-        {"twins, largest cuts", {{0, 8, 1}, {1, 8, 1}, {3, 8, 1}, {0, 9, 1}, {1, 9, 1}, {3, 9, 1}}, 29, 0, true},
-        {"twins, one short", {{0, 8, 1}, {1, 8, 1}, {3, 8, 1}, {0, 9, 1}, {1, 9, 1}, {3, 9, 1}}, 29, 1, false},
+        {"beside its heaviest edge", {{0, 8, 2}, {1, 8, 1}, {2, 8, 1}}, 31, 0, true},
+        {"twins, largest cuts", {{0, 8, 1}, {1, 8, 1}, {3, 8, 1}, {0, 9, 1}, {1, 9, 1}, {3, 9, 1}}, 33, 0, true},
+        {"twins, one short", {{0, 8, 1}, {1, 8, 1}, {3, 8, 1}, {0, 9, 1}, {1, 9, 1}, {3, 9, 1}}, 33, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,6 +201,8 @@ TEST_F(Fixings, MergedNodesFixOnlyWhatHolds)
             for (int bit : {1, 2, 4})
                 if ((a & bit) == 0)
                     edges.push_back({a, a | bit, 2});
+        for (int a = 0; a < 4; a++)
+            edges.push_back({a, 7 - a, 1});
         int n = 8;
         for (const CutGraph::Edge& e : c.joins) {
             edges.push_back(e);

@@ -148,6 +148,42 @@ inline CutGraph reducibleGraph(std::mt19937& rng, int n, bool weighted, int core
     return CutGraph(n, edges);
 }
 
+// A small graph made for the degree-3 rule: a random core as in
+// reducibleGraph(), then nodes added one at a time joined to three distinct
+// earlier nodes, else as a leaf or a node of no edge; a few self-loops.
+// Weights are 1, or for weighted graphs of either sign.
+inline CutGraph cubicGraph(std::mt19937& rng, int n, bool weighted, int core, double density)
+{
+    auto weight = [&] { return weighted ? static_cast<int>(rng() % 7) - 3 : 1; };
+    std::vector<CutGraph::Edge> edges;
+    auto join = [&](int u, int v, int w) {
+        if (w != 0)
+            edges.push_back({std::min(u, v), std::max(u, v), w});
+    };
+    core = std::min(n, core);
+    for (int u = 0; u < core; u++)
+        for (int v = u + 1; v < core; v++)
+            if (std::uniform_real_distribution<double>(0, 1)(rng) < density)
+                join(u, v, weight());
+    for (int x = core; x < n; x++) {
+        const int kind = static_cast<int>(rng() % 6);
+        if (kind <= 3 && x >= 3) {
+            std::vector<int> order(x);
+            for (int v = 0; v < x; v++)
+                order[v] = v;
+            std::shuffle(order.begin(), order.end(), rng);
+            for (int k = 0; k < 3; k++)
+                join(order[k], x, weight());
+        } else if (kind == 4 && x >= 1) {
+            join(static_cast<int>(rng() % x), x, weight());
+        }
+    }
+    for (int v = 0; v < n; v++)
+        if (rng() % 10 == 0)
+            edges.push_back({v, v, 1});
+    return CutGraph(n, edges);
+}
+
 // Makes text the run's graph, with fresh run state.
 inline void useGraph(const std::string& text)
 {

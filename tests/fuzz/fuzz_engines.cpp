@@ -110,8 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int best = bruteForceCut(g, group.data(), parity.data(), groups);
     Reduction reduction;
     for (bool merge : {false, true})
-        if (const char* fault = reductionFault(g, group.data(), parity.data(), groups, merge, reduction))
-            fail(fault, text);
+        for (bool cubic : {false, true})
+            if (const char* fault = reductionFault(g, group.data(), parity.data(), groups, merge, reduction, cubic))
+                fail(fault, text);
     for (int which = 0; which < engineCount; which++)
         for (int threads : {1, 3}) {
             auto engine = makeEngine(forcedEngines[which], g);

@@ -161,7 +161,7 @@ Outcome CycleEngine::search(const Query& query, Incumbent& best, SearchControl& 
     everyNodeFree_ = query.groups == n;
     // The first free search's root tells fixedEdges() what every largest
     // cut does: its problem keeps every cut.
-    problem_.build(graph_, query, !everyNodeFree_);
+    problem_.build(graph_, query, !everyNodeFree_, true);
     memberStart_.assign(query.groups + 1, 0);
     for (int v = 0; v < n; v++)
         memberStart_[query.group[v] + 1]++;
@@ -364,7 +364,7 @@ void CycleEngine::keepLastRoot(const Worker& w)
         // An edge whose ends' parities differ is cut exactly when its
         // column is not.
         if (column >= 0 && kept(graph_.edges[e].u) && kept(graph_.edges[e].v))
-            lastReduced_[e] = problem_.flipOf[e] ? -w.lp.reducedCost(column) : w.lp.reducedCost(column);
+            lastReduced_[e] = (problem_.flipOf[e] ? -w.lp.reducedCost(column) : w.lp.reducedCost(column)) / problem_.scale;
     }
 }
 
@@ -425,6 +425,8 @@ std::vector<signed char> CycleEngine::lastFixedEdges(int best) const
 
 bool CycleEngine::offer(Worker& w, int value)
 {
+    // A cut of the problem is worth scale times its colouring of the graph.
+    value /= problem_.scale;
     if (value <= incumbent_->value())
         return false;
     problem_.lift(w.rounding.side().data(), w.groupSide.data());
@@ -468,6 +470,11 @@ int CycleEngine::towardFlagLine(std::vector<int>& side) const
         }
     }
     return gain;
+}
+
+double CycleEngine::upperOf(const Worker& w) const
+{
+    return (problem_.constant + w.lp.upperBound()) / problem_.scale;
 }
 
 bool CycleEngine::ending()
@@ -529,7 +536,6 @@ void CycleEngine::resume(Subproblem& task)
 
 CycleEngine::Bounded CycleEngine::bound(Worker& w, int depth, double& value, int& column, double& columnX)
 {
-    const int constant = problem_.constant;
     const int m = static_cast<int>(problem_.edges.size());
     value = noBound;
     const int stallLimit = depth == 0 ? tuning::rootStalls : tuning::nodeStalls;
@@ -558,16 +564,16 @@ CycleEngine::Bounded CycleEngine::bound(Worker& w, int depth, double& value, int
         // bound does not confirm goes on to the optimum. A root solves to
         // the optimum: its bound and reduced costs tell the searches to come
         // which edges every largest cut fixes.
-        const double cutoff = depth == 0 ? -HUGE_VAL : pruneBelow() - constant;
+        const double cutoff = depth == 0 ? -HUGE_VAL : problem_.scale * pruneBelow() - problem_.constant;
         LpRelaxation::Status status = w.lp.solve(cutoff);
-        if (status == LpRelaxation::Status::Cutoff && !prunes(constant + w.lp.upperBound()))
+        if (status == LpRelaxation::Status::Cutoff && !prunes(upperOf(w)))
             status = w.lp.solve();
         w.solves++;
         if (status == LpRelaxation::Status::Infeasible)
             return Bounded::Pruned;
         // Each round's bound holds for the node: keep the least.
         const double previous = value;
-        w.upper = constant + w.lp.upperBound();
+        w.upper = upperOf(w);
         value = std::min(value, w.upper);
         if (depth == 0 && !everyNodeFree_ && seeksMaxima())
             showRoot(w);
@@ -601,7 +607,7 @@ CycleEngine::Bounded CycleEngine::bound(Worker& w, int depth, double& value, int
         if (depth == 0 && everyNodeFree_ && !explored && control_->clock() - rootStart >= tuning::earlyExploreAfter) {
             explored = true;
             const long long moves = tuning::exploreMoves * static_cast<long long>(problem_.nodes);
-            if (offer(w, w.rounding.explore(problem_, moves, query_->stopAt)))
+            if (offer(w, w.rounding.explore(problem_, moves, problem_.scaled(query_->stopAt))))
                 return Bounded::Stop;
         }
         if (prunes(value))
@@ -681,7 +687,7 @@ bool CycleEngine::branch(Worker& w, int depth)
     // A search that has to branch prunes by its incumbent: worth a longer
     // look for the optimum first.
     const long long moves = tuning::exploreMoves * static_cast<long long>(problem_.nodes);
-    if (depth == 0 && offer(w, w.rounding.explore(problem_, moves, query_->stopAt)))
+    if (depth == 0 && offer(w, w.rounding.explore(problem_, moves, problem_.scaled(query_->stopAt))))
         return true;
     if (depth == 0 && everyNodeFree_ && lookAcross(w, column, columnX, moves))
         return true;
@@ -720,7 +726,7 @@ void CycleEngine::sharpenFound(Worker& w)
         w.solves++;
         if (w.lp.solve() != LpRelaxation::Status::Optimal)
             return;
-        w.upper = problem_.constant + w.lp.upperBound();
+        w.upper = upperOf(w);
         stalls = lowest - w.upper < tuning::stallGain ? stalls + 1 : 0;
         lowest = std::min(lowest, w.upper);
         idle = showRoot(w) >= fewest ? 0 : idle + 1;
@@ -763,7 +769,7 @@ bool CycleEngine::lookAcross(Worker& w, int column, double columnX, long long mo
     bool stop = false;
     if (w.lp.solve() == LpRelaxation::Status::Optimal) {
         w.rounding.round(problem_, w.lp.x());
-        stop = offer(w, w.rounding.explore(problem_, moves, query_->stopAt));
+        stop = offer(w, w.rounding.explore(problem_, moves, problem_.scaled(query_->stopAt)));
     }
     w.solves++;
     w.lp.restore(*root);
@@ -859,7 +865,7 @@ void CycleEngine::fixByReducedCost(Worker& w, int column)
         w.fixedColumn[f.first] = 1;
     for (int j = 0; j < m; j++) {
         const double r = w.lp.reducedCost(j);
-        if (j == column || w.fixedColumn[j] || r == 0 || !prunes(w.upper - std::fabs(r)))
+        if (j == column || w.fixedColumn[j] || r == 0 || !prunes(w.upper - std::fabs(r) / problem_.scale))
             continue;
         const int value = r > 0 ? 1 : 0;
         w.lp.bound(j, value, value);

@@ -126,6 +126,9 @@ private:
     };
 
     enum class Bounded { Stop, Pruned, Branch };
+    // w's last LP bound in the graph's units, the problem's constant
+    // included.
+    double upperOf(const Worker& w) const;
     // Separates and re-solves w's LP until no violated cycle is left or the
     // bound stalls, rounding each point into a cut. Leaves the bound in
     // value and, for Branch, the variable to branch on and its x.
