@@ -3,9 +3,10 @@
 // forced alone on one and on several threads, must give the brute force's
 // size and flag line for the graph, and the brute force's largest cut under
 // the constraints when asked directly; the constraints' contracted problem,
-// reduced with merges and without, must keep the brute force's largest cut
-// and lift each of its cuts at its value. A bound that rounds the wrong way
-// after a floating-point slip shows up here as a wrong size.
+// reduced with merges and without, with the degree-3 rule and without, must
+// keep the brute force's largest cut and lift each of its cuts at its
+// value. A bound that rounds the wrong way after a floating-point slip
+// shows up here as a wrong size.
 #include "Graph.h"
 #include "GraphEdges.h"
 #include "Oracle.h"

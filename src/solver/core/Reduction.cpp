@@ -102,9 +102,9 @@ void Reduction::lift(const int* side, int* out) const
             break;
         case Kind::Series:
             if (out[s.u] == out[s.v])
-                out[s.x] = out[s.u] ^ s.b;
+                out[s.x] = out[s.u] ^ (s.b & 1);
             else
-                out[s.x] = (s.a ? out[s.u] : out[s.v]) ^ 1;
+                out[s.x] = ((s.a & 1) ? out[s.u] : out[s.v]) ^ 1;
             break;
         case Kind::Cubic: {
             const int pattern = (out[s.u] ^ out[s.v]) | (out[s.u] ^ out[s.a]) << 1;
@@ -115,6 +115,35 @@ void Reduction::lift(const int* side, int* out) const
             out[s.x] = out[s.u] ^ s.a;
             break;
         }
+    }
+}
+
+void Reduction::implied(ParityGroups& known) const
+{
+    // The relation between two nodes, or -1 while none is known.
+    auto relation = [&](int p, int q) {
+        int pp, pq;
+        return known.find(p, pp) == known.find(q, pq) ? pp ^ pq : -1;
+    };
+    for (auto step = steps_.rbegin(); step != steps_.rend(); ++step) {
+        const Step& s = *step;
+        int across = -1;  // x's side relative to u, where strict
+        if (s.kind == Kind::Pendant) {
+            across = s.a > 0 ? 1 : 0;
+        } else if (s.kind == Kind::Series) {
+            const int uv = relation(s.u, s.v);
+            if (uv == 0 && (s.b & 2))
+                across = s.b & 1;
+            else if (uv == 1 && (s.a & 2))
+                across = s.a & 1;
+        } else if (s.kind == Kind::Cubic) {
+            const int uv = relation(s.u, s.v), uc = relation(s.u, s.a);
+            const int pattern = uv | uc << 1;
+            if (uv >= 0 && uc >= 0 && ((s.b >> (pattern + 4)) & 1))
+                across = (s.b >> pattern) & 1;
+        }
+        if (across >= 0 && relation(s.x, s.u) < 0)
+            known.unite(s.x, s.u, across);
     }
 }
 
@@ -238,7 +267,7 @@ void Reduction::drain(bool merge)
             const int together = std::max(0, a + b);
             constant_ += together;
             add(u, v, std::max(a, b) - together, noRank);
-            steps_.push_back({Kind::Series, x, u, v, acrossU ? 1 : 0, across ? 1 : 0});
+            steps_.push_back({Kind::Series, x, u, v, (acrossU ? 1 : 0) | (a != b ? 2 : 0), (across ? 1 : 0) | (a + b != 0 ? 2 : 0)});
             alive_[x] = 0;
         } else if (degree == 3 && scale_ > 1 && eliminateCubic(x)) {
             // Gone into its neighbours' triangle.
@@ -306,6 +335,8 @@ bool Reduction::eliminateCubic(int x)
         const int tie = rank[least] == noRank ? 0 : side[least] ^ (separate ? 1 : 0);
         if (gain > 0 || (gain == 0 && tie))
             across |= 1 << pattern;
+        if (gain != 0)
+            across |= 1 << (pattern + 4);
     }
     for (int s = head_[x]; s >= 0;) {
         const int following = next_[s];

@@ -2,6 +2,7 @@
 #define MAXBIP_REDUCTION_H
 
 #include "core/Contraction.h"
+#include "core/ParityGroups.h"
 
 #include <climits>
 #include <utility>
@@ -93,6 +94,14 @@ public:
     // on the side that is best for it given its neighbours, in the reverse
     // order of elimination.
     void lift(const int* side, int* out) const;
+    // Where known (over original nodes) holds relations that every largest
+    // cut of the reduced problem meets, adds those that its lifts (lift())
+    // meet at the eliminated nodes: in a largest cut each lies at its best
+    // side given its neighbours then, so one whose neighbours' relations
+    // are known and whose best side there is strict follows them. A merged
+    // node gains none, and a largest cut of the original that a merge left
+    // out differs from such a lift at merged nodes alone.
+    void implied(ParityGroups& known) const;
 
 private:
     enum class Kind : char { Free, Pendant, Series, Cubic, Merge };
@@ -101,9 +110,10 @@ private:
         Kind kind;
         int x;     // the node that went
         int u, v;  // its neighbours (Pendant: u; Merge: the node it joined)
-        int a;     // Pendant: the weight to u; Merge: the parity to u; Series: across from u, not v, when they differ;
-                   // Cubic: its third neighbour
-        int b;     // Series: across from both when they share a side; Cubic: by pattern (see lift()), across from u
+        int a;     // Pendant: the weight to u; Merge: the parity to u; Cubic: its third neighbour; Series: bit 0
+                   // across from u, not v, when they differ, bit 1 set where that is strict (the weights differ)
+        int b;     // Series: bit 0 across from both when they share a side, bit 1 set where that is strict;
+                   // Cubic: by pattern p (see lift()), bit p across from u, bit p + 4 set where that is strict
     };
 
     // Adds weight to edge (u, v), making it or dropping it at weight 0;

@@ -1,6 +1,7 @@
 #include "engines/cycle/CycleEngine.h"
 
 #include "core/Exactness.h"
+#include "core/ParityGroups.h"
 #include "engines/cycle/CycleTuning.h"
 #include "engines/cycle/LocalRows.h"
 #include "parallel/Progress.h"
@@ -123,10 +124,13 @@ std::unique_ptr<Engine> CycleEngine::twin() const
     twin->rootCuts_ = rootCuts_;
     twin->rootRowStatus_ = rootRowStatus_;
     twin->rootX_ = rootX_;
+    twin->rootColumnX_ = rootColumnX_;
     twin->rootPairs_ = rootPairs_;
     twin->rootBound_ = rootBound_;
     twin->rootUpper_ = rootUpper_;
     twin->rootReduced_ = rootReduced_;
+    twin->rootColumnReduced_ = rootColumnReduced_;
+    twin->rootReduction_ = rootReduction_;
     twin->maximum_ = maximum_;
     // A twin searches its decisions ahead of their turn, where the flag
     // phase reads the fixings: none searches ahead of it.
@@ -174,7 +178,10 @@ Outcome CycleEngine::search(const Query& query, Incumbent& best, SearchControl& 
     lastRootBound_ = noBound;
     lastUpper_ = noBound;
     lastReduced_.clear();
+    lastColumnReduced_.clear();
     shown_.clear();
+    lastGroup_.assign(query.group, query.group + n);
+    lastParity_.assign(query.parity, query.parity + n);
     tiedEdge_.assign(graph_.edges.size(), -1);
     for (std::size_t e = 0; e < graph_.edges.size(); e++) {
         const int u = graph_.edges[e].u, v = graph_.edges[e].v;
@@ -214,6 +221,7 @@ Outcome CycleEngine::search(const Query& query, Incumbent& best, SearchControl& 
             lastRootBound_ = held->rootBound;
             lastUpper_ = held->lastUpper;
             lastReduced_ = std::move(held->lastReduced);
+            lastColumnReduced_ = std::move(held->lastColumnReduced);
             reportRoot(held->value);
             children(root, 0, held->value, held->column, held->columnX, 0);
         } else {
@@ -255,6 +263,7 @@ void CycleEngine::holdRoot(std::unique_ptr<HeldRoot> held)
     held->rootBound = lastRootBound_;
     held->lastUpper = lastUpper_;
     held->lastReduced = lastReduced_;
+    held->lastColumnReduced = lastColumnReduced_;
     held_ = std::move(held);
 }
 
@@ -301,6 +310,13 @@ void CycleEngine::startNearRoot(Worker& root, const std::vector<int>& from)
         if (column >= 0 && rootX_[e] >= 0 && columnX[column] < 0)
             columnX[column] = problem_.flipOf[e] ? 1 - rootX_[e] : rootX_[e];
     }
+    // Then the root's columns that no graph edge had, such as the pairs a
+    // reduction joined, where this problem has them too.
+    for (std::size_t c = 0; c < rootColumnX_.size(); c++) {
+        const SignedGraph::Place p = problem_.place(*query_, rootPairs_[c].first, rootPairs_[c].second);
+        if (p.column >= 0 && columnX[p.column] < 0)
+            columnX[p.column] = p.flip ? 1 - rootColumnX_[c] : rootColumnX_[c];
+    }
     std::vector<unsigned char> rowStatus(from.size());
     for (std::size_t r = 0; r < from.size(); r++)
         rowStatus[r] = rootRowStatus_[from[r]];
@@ -327,6 +343,7 @@ void CycleEngine::keepRoot(const Worker& w)
     }
     // The point as cuts of graph edges, for the starts of later searches.
     const double* x = w.lp.x();
+    rootColumnX_.assign(x, x + problem_.edges.size());
     rootX_.assign(problem_.columnOf.size(), -1.0);
     for (std::size_t e = 0; e < problem_.columnOf.size(); e++) {
         const int column = problem_.columnOf[e];
@@ -335,6 +352,8 @@ void CycleEngine::keepRoot(const Worker& w)
     }
     rootUpper_ = lastUpper_;
     rootReduced_ = lastReduced_;
+    rootColumnReduced_ = lastColumnReduced_;
+    rootReduction_ = problem_.reduction;
 }
 
 void CycleEngine::keepLastRoot(const Worker& w)
@@ -344,8 +363,11 @@ void CycleEngine::keepLastRoot(const Worker& w)
     // stopped before its first bound has neither.
     lastUpper_ = w.upper;
     lastReduced_.clear();
+    lastColumnReduced_.clear();
     if (w.upper == noBound)
         return;
+    for (std::size_t c = 0; c < problem_.edges.size(); c++)
+        lastColumnReduced_.push_back(w.lp.reducedCost(static_cast<int>(c)) / problem_.scale);
     // A merge keeps only some largest cut, yet each cut of the problem
     // before it maps onto one after it, no smaller, that changes the side
     // of the merged node alone (a twin of equal worth on either side, a
@@ -400,7 +422,38 @@ std::vector<signed char> fixings(double upper, const std::vector<double>& reduce
 
 std::vector<signed char> CycleEngine::fixedEdges(int best) const
 {
-    return fixings(rootUpper_, rootReduced_, best);
+    std::vector<signed char> fixed = fixings(rootUpper_, rootReduced_, best);
+    if (!fixed.empty() && maximum_ != noMaximum && best >= maximum_) {
+        // With every node free each node is its own group.
+        std::vector<int> free(graph_.n), none(graph_.n, 0);
+        for (int v = 0; v < graph_.n; v++)
+            free[v] = v;
+        implyEliminated(fixed, rootReduction_, fixings(rootUpper_, rootColumnReduced_, best), rootPairs_, free, none);
+    }
+    return fixed;
+}
+
+void CycleEngine::implyEliminated(std::vector<signed char>& fixed, const Reduction& reduction,
+    const std::vector<signed char>& columns, const std::vector<std::pair<int, int>>& pairs,
+    const std::vector<int>& group, const std::vector<int>& parity) const
+{
+    const std::vector<int>& nodeOf = reduction.nodeOf();
+    const std::vector<int>& original = reduction.original();
+    ParityGroups known(static_cast<int>(nodeOf.size()));
+    for (std::size_t c = 0; c < columns.size(); c++) {
+        int pa, pb;
+        if (columns[c] >= 0 && known.find(pairs[c].first, pa) != known.find(pairs[c].second, pb))
+            known.unite(pairs[c].first, pairs[c].second, columns[c]);
+    }
+    reduction.implied(known);
+    // A merged group may lie otherwise in a largest cut than in the lifts.
+    auto merged = [&](int g) { return nodeOf[g] >= 0 && original[nodeOf[g]] != g; };
+    for (std::size_t e = 0; e < fixed.size(); e++) {
+        const int u = graph_.edges[e].u, v = graph_.edges[e].v, gu = group[u], gv = group[v];
+        int pu, pv;
+        if (fixed[e] < 0 && gu != gv && !merged(gu) && !merged(gv) && known.find(gu, pu) == known.find(gv, pv))
+            fixed[e] = static_cast<signed char>(pu ^ pv ^ parity[u] ^ parity[v]);
+    }
 }
 
 std::vector<signed char> CycleEngine::lastFixedEdges(int best) const
@@ -415,6 +468,13 @@ std::vector<signed char> CycleEngine::lastFixedEdges(int best) const
             for (std::size_t e = 0; e < fixed.size(); e++)
                 if (fixed[e] < 0)
                     fixed[e] = shown_[e];
+        if (maximum_ != noMaximum && best >= maximum_) {
+            std::vector<std::pair<int, int>> pairs;
+            for (const SignedGraph::Edge& c : problem_.edges)
+                pairs.push_back({problem_.groupOf[c.a], problem_.groupOf[c.b]});
+            implyEliminated(fixed, problem_.reduction, fixings(lastUpper_, lastColumnReduced_, best), pairs,
+                lastGroup_, lastParity_);
+        }
     }
     // The query's groups decide the edges inside them.
     for (std::size_t e = 0; e < fixed.size(); e++)
