@@ -201,6 +201,7 @@ TEST(Reduction, MappedRowsAreTheOriginalAtSomeColouring)
 TEST(Reduction, SearchesKeepTheirAnswers)
 {
     std::mt19937 rng(31337);
+    int cubic = 0;  // searches whose problems took the degree-3 rule
     for (int round = 0; round < (sanitized ? 32 : 120); round++) {
         const bool large = round % 3 == 2;
         const int n = large ? 15 + round % 4 : 5 + round % 9;
@@ -215,6 +216,7 @@ TEST(Reduction, SearchesKeepTheirAnswers)
         // of that value is taken.
         const int expected = bruteForceCut(g, group.data(), parity.data(), groups);
         CycleEngine engine(g);
+        cubic += engine.cubic();
         Incumbent best(n);
         best.reset(expected - 1);
         const Query query {group.data(), parity.data(), groups, INT_MAX};
@@ -244,6 +246,7 @@ TEST(Reduction, SearchesKeepTheirAnswers)
             EXPECT_EQ(result.flags, flags);
         }
     }
+    EXPECT_GT(cubic, 10);
 }
 
 // A graph whose nodes' weights all sum to even numbers: the edges of

@@ -99,6 +99,15 @@ struct CycleEngine::Worker {
 CycleEngine::CycleEngine(const CutGraph& graph) : graph_(graph), rootBound_(noBound), lastRootBound_(noBound)
 {
     const int n = graph.n, m = static_cast<int>(graph.edges.size());
+    std::vector<Reduction::Edge> edges;
+    for (const CutGraph::Edge& e : graph.edges)
+        if (e.u != e.v)
+            edges.push_back({e.u, e.v, e.weight});
+    Reduction reduction;
+    reduction.reduce(n, edges, false, false);
+    const double columns = static_cast<double>(reduction.edges().size());
+    reduction.reduce(n, edges, false, true);
+    cubic_ = reduction.scale() > 1 && static_cast<double>(reduction.edges().size()) <= tuning::cubicColumns * columns;
     incidentStart_.assign(n + 1, 0);
     for (const CutGraph::Edge& e : graph.edges)
         if (e.u != e.v) {
@@ -165,7 +174,7 @@ Outcome CycleEngine::search(const Query& query, Incumbent& best, SearchControl& 
     everyNodeFree_ = query.groups == n;
     // The first free search's root tells fixedEdges() what every largest
     // cut does: its problem keeps every cut.
-    problem_.build(graph_, query, !everyNodeFree_, true);
+    problem_.build(graph_, query, !everyNodeFree_, cubic_);
     memberStart_.assign(query.groups + 1, 0);
     for (int v = 0; v < n; v++)
         memberStart_[query.group[v] + 1]++;

@@ -54,6 +54,9 @@ public:
     long long visited() const override;
     long long evaluations() const override;
     const char* name() const override { return "cycle"; }
+    // Whether its searches' problems take the degree-3 rule
+    // (cycleTuning::cubicColumns).
+    bool cubic() const { return cubic_; }
     double rootBound() const override { return rootBound_; }
     // Carries the first free root's rows, point and reduced costs.
     std::unique_ptr<Engine> twin() const override;
@@ -247,6 +250,7 @@ private:
     bool everyNodeFree_ = false;  // the current query ties no nodes
     int valueParity_ = -1;        // the parity of every colouring's value in problem_, -1 for none
     int maximum_ = noMaximum;     // the graph's largest cut value, noMaximum until knowMaximum()
+    bool cubic_ = false;          // every search's problem takes the degree-3 rule (cycleTuning::cubicColumns)
     static constexpr int noMaximum = -1;
 
     std::vector<LinearCut> rootCuts_;             // over rootPairs_: the first free search's root rows

@@ -392,6 +392,23 @@ constexpr double clpMaximise = -1;
 // LpRelaxation::solve() for the runs that chose it.
 constexpr int dantzigPivots = 50;
 
+// --- The reduced problem (SignedGraph, Reduction) ---
+
+// The degree-3 rule takes part in every search of a graph whose free
+// problem it leaves with at most this share of the columns it would have
+// without it: where it joins neighbours that are joined already. Where it
+// only trades nodes for the same columns, as on triangle-free graphs of
+// degree 3, the flag phase's proofs lose the rows that only largest cuts
+// keep at the nodes it takes away (LocalRows), and grow (one thread:
+// reg3_500 750 of 750 columns, 308 nodes for 500, its size 12.2 s to
+// 11.0 s, its flag phase 32.6 s to 47.0 s; reg3_200 294 of 300, its flag
+// phase 0.038 s to 0.082 s), while a search that only some of them take mixes rows and
+// points of two problems (the flag phase without it after a size with it:
+// reg3_500 62 s, sw4_500 8.0 s against 1.8 s). Taken: pa2_500 696 of 720
+// columns, 169 nodes for 247, 21.0 s to 16.0 s (size 16.1 s to 11.3 s);
+// sw4_500 805 of 926, 6.9 s to 5.4 s; pa2_200 247 of 265.
+constexpr double cubicColumns = 0.97;
+
 }  // namespace cycleTuning
 
 #endif
