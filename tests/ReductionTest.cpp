@@ -64,54 +64,36 @@ TEST(Reduction, RulesOnFixtures)
 
 // Random graphs of chains, pendant trees, twins, self-loops and nodes of no
 // edge, of unit and of signed weights, with every node free and under random
-// groups: each reduction is exact, with merges and without.
+// groups: each reduction is exact, with merges and without. Then graphs of
+// nodes joined to three earlier ones, leaves, self-loops and nodes of no
+// edge, reduced with the degree-3 rule too: exact at its doubled scale.
 TEST(Reduction, ExactOnGraphsBuiltForIt)
 {
-    std::mt19937 rng(9001);
     Reduction reduction;
-    int reduced = 0, total = 0;
-    for (int round = 0; round < (sanitized ? 60 : 300); round++) {
-        const int n = 4 + round % 10;
-        const CutGraph g = reducibleGraph(rng, n, round % 2 == 1, 3 + round % 5, 0.6);
-        std::vector<int> group, parity;
-        const int groups = randomGroups(rng, n, round % 3 == 2, group, parity);
-        for (bool merge : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "round " << round << " merge " << merge);
-            const char* fault = reductionFault(g, group.data(), parity.data(), groups, merge, reduction);
-            ASSERT_EQ(fault, nullptr) << fault;
-            reduced += groups - reduction.nodes();
-            total += groups;
+    for (bool cubic : {false, true}) {
+        std::mt19937 rng(cubic ? 1729 : 9001);
+        int reduced = 0, total = 0, doubled = 0;
+        for (int round = 0; round < (sanitized ? 60 : 300); round++) {
+            const int n = 4 + round % 10;
+            const CutGraph g = reducibleGraph(rng, n, round % 2 == 1, 3 + round % 5, cubic ? 0.7 : 0.6, cubic);
+            std::vector<int> group, parity;
+            const int groups = randomGroups(rng, n, round % 3 == 2, group, parity);
+            for (bool merge : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "cubic " << cubic << " round " << round << " merge " << merge);
+                const char* fault = reductionFault(g, group.data(), parity.data(), groups, merge, reduction, cubic);
+                ASSERT_EQ(fault, nullptr) << fault;
+                reduced += groups - reduction.nodes();
+                total += groups;
+                doubled += reduction.scale() == 2;
+            }
+        }
+        // The graphs were made to be reduced: most of their nodes go, and
+        // those for the degree-3 rule often double.
+        EXPECT_GT(2 * reduced, total) << "cubic " << cubic;
+        if (cubic) {
+            EXPECT_GT(doubled, 100);
         }
     }
-    // The graphs were made to be reduced: most of their nodes go.
-    EXPECT_GT(2 * reduced, total);
-}
-
-// Random graphs of nodes joined to three earlier ones, leaves, self-loops
-// and nodes of no edge, of unit and of signed weights, with every node free
-// and under random groups: the degree-3 rule, with the others, with merges
-// and without, is exact at its doubled scale, and takes most nodes away.
-TEST(Reduction, CubicExactOnGraphsBuiltForIt)
-{
-    std::mt19937 rng(1729);
-    Reduction reduction;
-    int reduced = 0, total = 0, doubled = 0;
-    for (int round = 0; round < (sanitized ? 60 : 300); round++) {
-        const int n = 5 + round % 9;
-        const CutGraph g = cubicGraph(rng, n, round % 2 == 1, 3 + round % 3, 0.7);
-        std::vector<int> group, parity;
-        const int groups = randomGroups(rng, n, round % 3 == 2, group, parity);
-        for (bool merge : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "round " << round << " merge " << merge);
-            const char* fault = reductionFault(g, group.data(), parity.data(), groups, merge, reduction, true);
-            ASSERT_EQ(fault, nullptr) << fault;
-            reduced += groups - reduction.nodes();
-            total += groups;
-            doubled += reduction.scale() == 2;
-        }
-    }
-    EXPECT_GT(2 * reduced, total);
-    EXPECT_GT(doubled, 100);
 }
 
 // Odd-cycle inequalities over random closed walks of graph nodes (any
@@ -207,8 +189,7 @@ TEST(Reduction, SearchesKeepTheirAnswers)
         const int n = large ? 15 + round % 4 : 5 + round % 9;
         const bool weighted = round % 2 == 1;
         // Half the graphs made for the degree-3 rule.
-        const auto make = round % 4 < 2 ? reducibleGraph : cubicGraph;
-        CutGraph g = make(rng, n, weighted, large ? 12 + round % 3 : 3 + round % 4, 0.6);
+        CutGraph g = reducibleGraph(rng, n, weighted, large ? 12 + round % 3 : 3 + round % 4, 0.6, round % 4 >= 2);
         std::vector<int> group, parity;
         const int groups = randomGroups(rng, n, round % 4 >= 2, group, parity);
         SCOPED_TRACE(testing::Message() << "round " << round);
