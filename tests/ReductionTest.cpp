@@ -73,7 +73,8 @@ TEST(Reduction, ExactOnGraphsBuiltForIt)
     for (bool cubic : {false, true}) {
         std::mt19937 rng(cubic ? 1729 : 9001);
         int reduced = 0, total = 0, doubled = 0;
-        for (int round = 0; round < (sanitized ? 60 : 300); round++) {
+        const int rounds = sanitized ? 60 : 300;
+        for (int round = 0; round < rounds; round++) {
             const int n = 4 + round % 10;
             const CutGraph g = reducibleGraph(rng, n, round % 2 == 1, 3 + round % 5, cubic ? 0.7 : 0.6, cubic);
             std::vector<int> group, parity;
@@ -88,10 +89,10 @@ TEST(Reduction, ExactOnGraphsBuiltForIt)
             }
         }
         // The graphs were made to be reduced: most of their nodes go, and
-        // those for the degree-3 rule often double.
+        // a third of the reductions with the degree-3 rule double or more.
         EXPECT_GT(2 * reduced, total) << "cubic " << cubic;
         if (cubic) {
-            EXPECT_GT(doubled, 100);
+            EXPECT_GT(3 * doubled, 2 * rounds);
         }
     }
 }

@@ -138,8 +138,8 @@ void Reduction::implied(ParityGroups& known) const
                 across = s.a & 1;
         } else if (s.kind == Kind::Cubic) {
             const int uv = relation(s.u, s.v), uc = relation(s.u, s.a);
-            const int pattern = uv | uc << 1;
-            if (uv >= 0 && uc >= 0 && ((s.b >> (pattern + 4)) & 1))
+            const int pattern = uv >= 0 && uc >= 0 ? uv | uc << 1 : -1;
+            if (pattern >= 0 && ((s.b >> (pattern + 4)) & 1))
                 across = (s.b >> pattern) & 1;
         }
         if (across >= 0 && relation(s.x, s.u) < 0)
