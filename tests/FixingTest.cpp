@@ -79,8 +79,9 @@ class Fixings : public RunStateTest {};
 // best the largest cut under the groups, or one less, every edge that an
 // engine fixes for the cuts of value best or more has that value in every
 // such cut meeting the groups: the cycle engine's first free root (groups
-// ignored), its last root (under the groups), and the semidefinite root's
-// dual mapped onto the groups. Every fourth graph is a dense core with
+// ignored; once the maximum is known, also at the nodes its reduction took
+// away), its last root (under the groups), and the semidefinite root's dual
+// mapped onto the groups. Every fourth graph is a dense core with
 // chains, pendant trees, twins and nodes of no edge around it: the
 // semidefinite root bounds what the reductions leave, and its dual point,
 // padded to the whole graph, still fixes only what every such cut does.
@@ -93,7 +94,7 @@ TEST_F(Fixings, NeverAgainstALargestCut)
 {
     std::mt19937 rng(2027);
     const int rounds = sanitized ? 12 : 48;
-    int cycleFree = 0, cycleTied = 0, dual = 0, dualReduced = 0, decisionMerged = 0;
+    int cycleFree = 0, cycleTied = 0, cycleEliminated = 0, dual = 0, dualReduced = 0, decisionMerged = 0;
     for (int round = 0; round < rounds; round++) {
         const bool dense = round % 2 == 1, reducible = round % 4 == 3;
         const int n = reducible ? 16 + round % 3 : dense ? 12 + round % 5 : 9 + round % 7;
@@ -135,11 +136,15 @@ TEST_F(Fixings, NeverAgainstALargestCut)
             Incumbent best(n);
             best.reset(-1);
             ASSERT_EQ(ask(cycle, all, best, 1), Outcome::Proved);
-            cycleFree += checkFixed(cycle.fixedEdges(optimum - below), seenFree, "the free root");
+            const int fixedFree = checkFixed(cycle.fixedEdges(optimum - below), seenFree, "the free root");
+            cycleFree += fixedFree;
             best.reset(-1);
             ASSERT_EQ(ask(cycle, tied, best, 1), Outcome::Proved);
             cycleTied += checkFixed(cycle.lastFixedEdges(tiedOptimum - below), seenTied, "the tied root");
             cycle.knowMaximum(optimum);
+            if (below == 0)
+                cycleEliminated +=
+                    checkFixed(cycle.fixedEdges(optimum), seenFree, "the free root, its reduction followed") - fixedFree;
             best.reset(optimum - 1);
             ASSERT_EQ(ask(cycle, decision, best, 1), Outcome::Proved);
             const std::vector<signed char> fixedByDecision = cycle.lastFixedEdges(optimum - below);
@@ -161,15 +166,18 @@ TEST_F(Fixings, NeverAgainstALargestCut)
     }
     EXPECT_GT(cycleFree, 0);
     EXPECT_GT(cycleTied, 0);
+    EXPECT_GT(cycleEliminated, 0);
     EXPECT_GT(decisionMerged, 0);
     EXPECT_GT(dual, 0);
     EXPECT_GT(dualReduced, 0);
 }
 
 // Merged nodes on either side of their node in some cut sought: a cube,
-// each edge of weight 2, whose two sides every such cut keeps, with nodes
-// joined to some corners by lighter edges, and an edge whose ends are tied
-// apart, so that the decision's problem may merge nodes. Node 8 joined to
+// each edge of weight 2, and its four long diagonals of weight 1 (so that
+// the degree-3 rule leaves its corners), whose two sides every such cut
+// keeps, with nodes joined to some corners by lighter edges, and an edge
+// whose ends are tied apart, so that the decision's problem may merge
+// nodes. Node 8 joined to
 // corner 0 by 2 and to two of 0's neighbours by 1 each is worth as much
 // beside 0 as across from it: it merges into 0 (and 0 on), whose LP says
 // how 0's neighbours lie, yet edges 8-1 and 8-2 have both values in the
@@ -188,9 +196,9 @@ TEST_F(Fixings, MergedNodesFixOnlyWhatHolds)
         bool fixes;                         // the root fixes some edge between groups
     };
     const Case cases[] = {
-        {"beside its heaviest edge", {{0, 8, 2}, {1, 8, 1}, {2, 8, 1}}, 27, 0, true},
-        {"twins, largest cuts", {{0, 8, 1}, {1, 8, 1}, {3, 8, 1}, {0, 9, 1}, {1, 9, 1}, {3, 9, 1}}, 29, 0, true},
-        {"twins, one short", {{0, 8, 1}, {1, 8, 1}, {3, 8, 1}, {0, 9, 1}, {1, 9, 1}, {3, 9, 1}}, 29, 1, false},
+        {"beside its heaviest edge", {{0, 8, 2}, {1, 8, 1}, {2, 8, 1}}, 31, 0, true},
+        {"twins, largest cuts", {{0, 8, 1}, {1, 8, 1}, {3, 8, 1}, {0, 9, 1}, {1, 9, 1}, {3, 9, 1}}, 33, 0, true},
+        {"twins, one short", {{0, 8, 1}, {1, 8, 1}, {3, 8, 1}, {0, 9, 1}, {1, 9, 1}, {3, 9, 1}}, 33, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,6 +207,8 @@ TEST_F(Fixings, MergedNodesFixOnlyWhatHolds)
             for (int bit : {1, 2, 4})
                 if ((a & bit) == 0)
                     edges.push_back({a, a | bit, 2});
+        for (int a = 0; a < 4; a++)
+            edges.push_back({a, 7 - a, 1});
         int n = 8;
         for (const CutGraph::Edge& e : c.joins) {
             edges.push_back(e);

@@ -88,23 +88,27 @@ inline int groupCutValue(const CutGraph& g, const int* group, const int* parity,
 }
 
 // Reduces the query's contracted problem (Contraction, then Reduction with
-// or without merges) and checks it by trying every colouring: the reduced
-// problem's largest cut plus its constant is the largest cut under the
-// query; every reduced cut lifts to a colouring of the graph worth exactly
-// its value plus the constant; and without merges every colouring under the
-// query, its eliminated nodes aside, is a reduced cut worth at least as
-// much. Returns what failed, or null.
-inline const char* reductionFault(
-    const CutGraph& g, const int* group, const int* parity, int groups, bool merge, Reduction& reduction)
+// or without merges, with or without the degree-3 rule) and checks it by
+// trying every colouring: the reduced problem's largest cut plus its
+// constant is the largest cut under the query, times the reduction's scale;
+// every reduced cut lifts to a colouring of the graph worth exactly its
+// value plus the constant, over the scale; and without merges every
+// colouring under the query, its eliminated nodes aside, is a reduced cut
+// worth at least as much. Returns what failed, or null.
+inline const char* reductionFault(const CutGraph& g, const int* group, const int* parity, int groups, bool merge,
+    Reduction& reduction, bool cubic = false)
 {
     Contraction contraction;
     contraction.build(g, Query {group, parity, groups, 0});
     std::vector<Reduction::Edge> edges;
     for (const Contraction::Link& l : contraction.links)
         edges.push_back({l.a, l.b, l.weight});
-    reduction.reduce(groups, edges, merge);
+    reduction.reduce(groups, edges, merge, cubic);
     const int k = reduction.nodes();
-    const int constant = contraction.constant + reduction.constant();
+    const int scale = reduction.scale();
+    if (scale != 1 && (scale != 2 || !cubic))
+        return "the reduction's scale is neither 1 nor, with the degree-3 rule, 2";
+    const int constant = scale * contraction.constant + reduction.constant();
     auto reducedValue = [&](const std::vector<int>& side) {
         int value = constant;
         for (const Reduction::Edge& e : reduction.edges())
@@ -119,17 +123,17 @@ inline const char* reductionFault(
         const int value = reducedValue(side);
         best = std::max(best, value);
         reduction.lift(side.data(), groupSide.data());
-        if (groupCutValue(g, group, parity, groupSide) != value)
+        if (scale * groupCutValue(g, group, parity, groupSide) != value)
             return "a lifted cut is not worth its reduced value";
     }
-    if (best != bruteForceCut(g, group, parity, groups))
+    if (best != scale * bruteForceCut(g, group, parity, groups))
         return "the reduced problem's largest cut is not the query's";
     for (unsigned long mask = 0; !merge && mask < (1UL << groups); mask++) {
         for (int a = 0; a < groups; a++)
             groupSide[a] = static_cast<int>((mask >> a) & 1);
         for (int r = 0; r < k; r++)
             side[r] = groupSide[reduction.original()[r]];
-        if (reducedValue(side) < groupCutValue(g, group, parity, groupSide))
+        if (reducedValue(side) < scale * groupCutValue(g, group, parity, groupSide))
             return "a colouring is worth more than the reduced cut it leaves";
     }
     return nullptr;

@@ -13,7 +13,7 @@
 namespace {
 
 // Graphs that show each rule: what is left of them with every node free,
-// without merges and with them.
+// without merges and with them, and without merges under the degree-3 rule.
 TEST(Reduction, RulesOnFixtures)
 {
     using E = std::vector<CutGraph::Edge>;
@@ -21,27 +21,30 @@ TEST(Reduction, RulesOnFixtures)
         const char* name;
         int n;
         E edges;
-        int leftKeeping, leftMerging;
+        int leftKeeping, leftMerging, leftCubic;
     } cases[] = {
         // Series eliminations take the whole cycle, and its constant is 4.
-        {"five-cycle", 5, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {0, 4}}, 0, 0},
+        {"five-cycle", 5, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {0, 4}}, 0, 0, 0},
         // Leaves, a node of no edge and a self-loop.
-        {"tree", 6, {{0, 1}, {0, 2}, {2, 3}, {2, 4}, {4, 4}}, 0, 0},
-        // Degree 3 everywhere, adjacent, no edge outweighing the others.
-        {"K4", 4, {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}}, 4, 4},
+        {"tree", 6, {{0, 1}, {0, 2}, {2, 3}, {2, 4}, {4, 4}}, 0, 0, 0},
+        // Degree 3 everywhere, adjacent, no edge outweighing the others:
+        // node 0 goes into the triangle of the others.
+        {"K4", 4, {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}}, 4, 4, 0},
+        // The prism: each node of degree 3 takes its neighbours' triangle.
+        {"prism", 6, {{0, 1}, {1, 2}, {0, 2}, {3, 4}, {4, 5}, {3, 5}, {0, 3}, {1, 4}, {2, 5}}, 6, 6, 0},
         // The four nodes of one side are twins; merged, the other side's
         // nodes are leaves.
         {"K3,4", 7, {{0, 3}, {0, 4}, {0, 5}, {0, 6}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {2, 3}, {2, 4}, {2, 5}, {2, 6}}, 7,
-            0},
+            0, 0},
         // Nodes 5 and 6 are opposite twins over a K5's nodes 0, 1, 2.
         {"opposite twins", 7,
             {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {1, 2}, {1, 3}, {1, 4}, {2, 3}, {2, 4}, {3, 4}, {0, 5}, {1, 5}, {2, 5},
                 {0, 6, -1}, {1, 6, -1}, {2, 6, -1}},
-            7, 6},
+            7, 6, 0},
         // Node 4's edge to node 0 outweighs its others: it goes across from
         // 0, which cancels 0's other edges, and the triangle left goes too.
         {"dominating edge", 5, {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}, {0, 4, 4}, {1, 4}, {2, 4}, {3, 4}}, 5,
-            0},
+            0, 5},
     };
     Reduction reduction;
     for (const auto& c : cases) {
@@ -54,32 +57,44 @@ TEST(Reduction, RulesOnFixtures)
             EXPECT_EQ(reductionFault(g, group.data(), parity.data(), c.n, merge, reduction), nullptr);
             EXPECT_EQ(reduction.nodes(), merge ? c.leftMerging : c.leftKeeping) << "merge " << merge;
         }
+        EXPECT_EQ(reductionFault(g, group.data(), parity.data(), c.n, false, reduction, true), nullptr);
+        EXPECT_EQ(reduction.nodes(), c.leftCubic) << "cubic";
     }
 }
 
 // Random graphs of chains, pendant trees, twins, self-loops and nodes of no
 // edge, of unit and of signed weights, with every node free and under random
-// groups: each reduction is exact, with merges and without.
+// groups: each reduction is exact, with merges and without. Then graphs of
+// nodes joined to three earlier ones, leaves, self-loops and nodes of no
+// edge, reduced with the degree-3 rule too: exact at its doubled scale.
 TEST(Reduction, ExactOnGraphsBuiltForIt)
 {
-    std::mt19937 rng(9001);
     Reduction reduction;
-    int reduced = 0, total = 0;
-    for (int round = 0; round < (sanitized ? 60 : 300); round++) {
-        const int n = 4 + round % 10;
-        const CutGraph g = reducibleGraph(rng, n, round % 2 == 1, 3 + round % 5, 0.6);
-        std::vector<int> group, parity;
-        const int groups = randomGroups(rng, n, round % 3 == 2, group, parity);
-        for (bool merge : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "round " << round << " merge " << merge);
-            const char* fault = reductionFault(g, group.data(), parity.data(), groups, merge, reduction);
-            ASSERT_EQ(fault, nullptr) << fault;
-            reduced += groups - reduction.nodes();
-            total += groups;
+    for (bool cubic : {false, true}) {
+        std::mt19937 rng(cubic ? 1729 : 9001);
+        int reduced = 0, total = 0, doubled = 0;
+        const int rounds = sanitized ? 60 : 300;
+        for (int round = 0; round < rounds; round++) {
+            const int n = 4 + round % 10;
+            const CutGraph g = reducibleGraph(rng, n, round % 2 == 1, 3 + round % 5, cubic ? 0.7 : 0.6, cubic);
+            std::vector<int> group, parity;
+            const int groups = randomGroups(rng, n, round % 3 == 2, group, parity);
+            for (bool merge : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "cubic " << cubic << " round " << round << " merge " << merge);
+                const char* fault = reductionFault(g, group.data(), parity.data(), groups, merge, reduction, cubic);
+                ASSERT_EQ(fault, nullptr) << fault;
+                reduced += groups - reduction.nodes();
+                total += groups;
+                doubled += reduction.scale() == 2;
+            }
+        }
+        // The graphs were made to be reduced: most of their nodes go, and
+        // a third of the reductions with the degree-3 rule double or more.
+        EXPECT_GT(2 * reduced, total) << "cubic " << cubic;
+        if (cubic) {
+            EXPECT_GT(3 * doubled, 2 * rounds);
         }
     }
-    // The graphs were made to be reduced: most of their nodes go.
-    EXPECT_GT(2 * reduced, total);
 }
 
 // Odd-cycle inequalities over random closed walks of graph nodes (any
@@ -99,7 +114,7 @@ TEST(Reduction, MappedRowsAreTheOriginalAtSomeColouring)
         const int groups = randomGroups(rng, n, round % 3 == 0, group, parity);
         const Query query {group.data(), parity.data(), groups, INT_MAX};
         SignedGraph problem;
-        problem.build(g, query, round % 4 != 0);
+        problem.build(g, query, round % 4 != 0, round % 3 == 1);
         const std::vector<int>& nodeOf = problem.reduction.nodeOf();
         const std::vector<int>& parityOf = problem.reduction.parityOf();
         for (int row = 0; row < 20; row++) {
@@ -156,7 +171,8 @@ TEST(Reduction, MappedRowsAreTheOriginalAtSomeColouring)
     }
 }
 
-// The searches on those graphs. The cycle search, asked under random
+// The searches on those graphs and on those made for the degree-3 rule.
+// The cycle search, asked under random
 // groups, ends at the brute force's largest cut with a colouring of that
 // value. Forced on the whole graph (no blocks), the cycle and the
 // semidefinite engine each report the brute force's size and flag line:
@@ -168,11 +184,13 @@ TEST(Reduction, MappedRowsAreTheOriginalAtSomeColouring)
 TEST(Reduction, SearchesKeepTheirAnswers)
 {
     std::mt19937 rng(31337);
-    for (int round = 0; round < (sanitized ? 16 : 60); round++) {
+    int cubic = 0;  // searches whose problems took the degree-3 rule
+    for (int round = 0; round < (sanitized ? 32 : 120); round++) {
         const bool large = round % 3 == 2;
         const int n = large ? 15 + round % 4 : 5 + round % 9;
         const bool weighted = round % 2 == 1;
-        CutGraph g = reducibleGraph(rng, n, weighted, large ? 12 + round % 3 : 3 + round % 4, 0.6);
+        // Half the graphs made for the degree-3 rule.
+        CutGraph g = reducibleGraph(rng, n, weighted, large ? 12 + round % 3 : 3 + round % 4, 0.6, round % 4 >= 2);
         std::vector<int> group, parity;
         const int groups = randomGroups(rng, n, round % 4 >= 2, group, parity);
         SCOPED_TRACE(testing::Message() << "round " << round);
@@ -180,6 +198,7 @@ TEST(Reduction, SearchesKeepTheirAnswers)
         // of that value is taken.
         const int expected = bruteForceCut(g, group.data(), parity.data(), groups);
         CycleEngine engine(g);
+        cubic += engine.cubic();
         Incumbent best(n);
         best.reset(expected - 1);
         const Query query {group.data(), parity.data(), groups, INT_MAX};
@@ -209,6 +228,7 @@ TEST(Reduction, SearchesKeepTheirAnswers)
             EXPECT_EQ(result.flags, flags);
         }
     }
+    EXPECT_GT(cubic, 10);
 }
 
 // A graph whose nodes' weights all sum to even numbers: the edges of
@@ -242,8 +262,9 @@ CutGraph evenGraph(std::mt19937& rng, int n, bool weighted, bool odd)
     return CutGraph(n, edges);
 }
 
-// The parity that a problem claims for every colouring's value holds for
-// each of them, and a problem that claims none has colourings of both
+// The parity that a problem claims for every colouring's value (in the
+// graph's units, also where the degree-3 rule doubled them) holds for each
+// of them, and a problem that claims none has colourings of both
 // parities. The cycle search, which prunes by that parity, reaches the
 // brute force's largest cut from an incumbent one below it and two below
 // it, the second a value of the other parity.
@@ -258,7 +279,7 @@ TEST(Reduction, ValueParityOfEveryColouring)
         const int groups = randomGroups(rng, n, round % 3 == 0, group, parity);
         const Query query {group.data(), parity.data(), groups, INT_MAX};
         SignedGraph problem;
-        problem.build(g, query, round % 4 != 0);
+        problem.build(g, query, round % 4 != 0, round % 5 < 2);
         SCOPED_TRACE(testing::Message() << "round " << round);
         const int claimed = problem.valueParity();
         bool seen[2] = {false, false};
@@ -266,6 +287,9 @@ TEST(Reduction, ValueParityOfEveryColouring)
             int value = problem.constant;
             for (const SignedGraph::Edge& e : problem.edges)
                 value += e.weight * static_cast<int>(((cut >> e.a) ^ (cut >> e.b)) & 1);
+            // In the graph's units, which the parity is of.
+            ASSERT_EQ(value % problem.scale, 0);
+            value /= problem.scale;
             seen[value & 1] = true;
             if (claimed >= 0) {
                 ASSERT_EQ(value & 1, claimed) << "cut " << cut;

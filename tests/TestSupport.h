@@ -103,8 +103,10 @@ inline std::vector<double> randomWeights(std::mt19937& rng, int n, bool weighted
 // neighbourhood at equal or opposite weights (twins), a node of no edge,
 // or in weighted graphs a node whose edge to one of three neighbours
 // outweighs the others (dominating edges); a few self-loops. Weights are
-// 1, or for weighted graphs of either sign.
-inline CutGraph reducibleGraph(std::mt19937& rng, int n, bool weighted, int core, double density)
+// 1, or for weighted graphs of either sign. With cubic, made for the
+// degree-3 rule: the nodes after the core join three distinct earlier
+// nodes, else come as a leaf or a node of no edge.
+inline CutGraph reducibleGraph(std::mt19937& rng, int n, bool weighted, int core, double density, bool cubic = false)
 {
     auto weight = [&] { return weighted ? static_cast<int>(rng() % 7) - 3 : 1; };
     std::vector<CutGraph::Edge> edges;
@@ -118,6 +120,20 @@ inline CutGraph reducibleGraph(std::mt19937& rng, int n, bool weighted, int core
             if (std::uniform_real_distribution<double>(0, 1)(rng) < density)
                 join(u, v, weight());
     for (int x = core; x < n; x++) {
+        if (cubic) {
+            const int kind = static_cast<int>(rng() % 6);
+            if (kind <= 3 && x >= 3) {
+                std::vector<int> order(x);
+                for (int v = 0; v < x; v++)
+                    order[v] = v;
+                std::shuffle(order.begin(), order.end(), rng);
+                for (int k = 0; k < 3; k++)
+                    join(order[k], x, weight());
+            } else if (kind == 4 && x >= 1) {
+                join(static_cast<int>(rng() % x), x, weight());
+            }
+            continue;
+        }
         const int kind = static_cast<int>(rng() % (weighted ? 5 : 4));
         if (kind == 0 && !edges.empty()) {
             CutGraph::Edge& e = edges[rng() % edges.size()];

@@ -3,9 +3,10 @@
 // forced alone on one and on several threads, must give the brute force's
 // size and flag line for the graph, and the brute force's largest cut under
 // the constraints when asked directly; the constraints' contracted problem,
-// reduced with merges and without, must keep the brute force's largest cut
-// and lift each of its cuts at its value. A bound that rounds the wrong way
-// after a floating-point slip shows up here as a wrong size.
+// reduced with merges and without, with the degree-3 rule and without, must
+// keep the brute force's largest cut and lift each of its cuts at its
+// value. A bound that rounds the wrong way after a floating-point slip
+// shows up here as a wrong size.
 #include "Graph.h"
 #include "GraphEdges.h"
 #include "Oracle.h"
@@ -110,8 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int best = bruteForceCut(g, group.data(), parity.data(), groups);
     Reduction reduction;
     for (bool merge : {false, true})
-        if (const char* fault = reductionFault(g, group.data(), parity.data(), groups, merge, reduction))
-            fail(fault, text);
+        for (bool cubic : {false, true})
+            if (const char* fault = reductionFault(g, group.data(), parity.data(), groups, merge, reduction, cubic))
+                fail(fault, text);
     for (int which = 0; which < engineCount; which++)
         for (int threads : {1, 3}) {
             auto engine = makeEngine(forcedEngines[which], g);

@@ -1,11 +1,23 @@
 #include "core/Reduction.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
-void Reduction::reduce(int nodes, const std::vector<Edge>& edges, bool merge)
+void Reduction::reduce(int nodes, const std::vector<Edge>& edges, bool merge, bool cubic)
+{
+    reduceWithin(nodes, edges, merge, cubic, 0);
+}
+
+void Reduction::reduceWithin(int nodes, const std::vector<Edge>& edges, bool merge, bool cubic, long long reserve)
 {
     constant_ = 0;
+    scale_ = 1;
+    halfParity_ = -1;
+    absolute_ = 0;
+    // Every cut value and bound of the doubled problem, the caller's
+    // constant included, stays an int.
+    room_ = INT_MAX - 2 * reserve;
     to_.clear();
     next_.clear();
     prev_.clear();
@@ -24,9 +36,12 @@ void Reduction::reduce(int nodes, const std::vector<Edge>& edges, bool merge)
     // Popped from the back: node 0 is tried first.
     for (int x = nodes - 1; x >= 0; x--)
         touch(x);
+    // The degree-3 rule comes last, on what the others leave.
     for (;;) {
         drain(merge);
-        if (!merge || mergeTwins() == 0)
+        if (merge && mergeTwins() > 0)
+            continue;
+        if (!cubic || scale_ > 1 || !doubleScale())
             break;
     }
 
@@ -56,7 +71,7 @@ void Reduction::reduce(int nodes, const std::vector<Edge>& edges, bool merge)
         out_.begin(), out_.end(), [](const Edge& x, const Edge& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
 }
 
-void Reduction::reduce(Contraction& contraction, bool merge)
+void Reduction::reduce(Contraction& contraction, bool merge, bool cubic)
 {
     std::vector<Contraction::Link>& links = contraction.links;
     std::sort(links.begin(), links.end(),
@@ -69,7 +84,7 @@ void Reduction::reduce(Contraction& contraction, bool merge)
         joined_.back().weight += l.weight;
         joined_.back().rank = std::min(joined_.back().rank, 2 * l.edge + contraction.odd[l.edge]);
     }
-    reduce(contraction.groups, joined_, merge);
+    reduceWithin(contraction.groups, joined_, merge, cubic, std::abs(static_cast<long long>(contraction.constant)));
 }
 
 void Reduction::lift(const int* side, int* out) const
@@ -87,14 +102,48 @@ void Reduction::lift(const int* side, int* out) const
             break;
         case Kind::Series:
             if (out[s.u] == out[s.v])
-                out[s.x] = out[s.u] ^ s.b;
+                out[s.x] = out[s.u] ^ (s.b & 1);
             else
-                out[s.x] = (s.a ? out[s.u] : out[s.v]) ^ 1;
+                out[s.x] = ((s.a & 1) ? out[s.u] : out[s.v]) ^ 1;
             break;
+        case Kind::Cubic: {
+            const int pattern = (out[s.u] ^ out[s.v]) | (out[s.u] ^ out[s.a]) << 1;
+            out[s.x] = out[s.u] ^ ((s.b >> pattern) & 1);
+            break;
+        }
         case Kind::Merge:
             out[s.x] = out[s.u] ^ s.a;
             break;
         }
+    }
+}
+
+void Reduction::implied(ParityGroups& known) const
+{
+    // The relation between two nodes, or -1 while none is known.
+    auto relation = [&](int p, int q) {
+        int pp, pq;
+        return known.find(p, pp) == known.find(q, pq) ? pp ^ pq : -1;
+    };
+    for (auto step = steps_.rbegin(); step != steps_.rend(); ++step) {
+        const Step& s = *step;
+        int across = -1;  // x's side relative to u, where strict
+        if (s.kind == Kind::Pendant) {
+            across = s.a > 0 ? 1 : 0;
+        } else if (s.kind == Kind::Series) {
+            const int uv = relation(s.u, s.v);
+            if (uv == 0 && (s.b & 2))
+                across = s.b & 1;
+            else if (uv == 1 && (s.a & 2))
+                across = s.a & 1;
+        } else if (s.kind == Kind::Cubic) {
+            const int uv = relation(s.u, s.v), uc = relation(s.u, s.a);
+            const int pattern = uv >= 0 && uc >= 0 ? uv | uc << 1 : -1;
+            if (pattern >= 0 && ((s.b >> (pattern + 4)) & 1))
+                across = (s.b >> pattern) & 1;
+        }
+        if (across >= 0 && relation(s.x, s.u) < 0)
+            known.unite(s.x, s.u, across);
     }
 }
 
@@ -128,13 +177,16 @@ void Reduction::add(int u, int v, int weight, int rank)
     const int s = slotOf(u, v);
     if (s >= 0) {
         rank_[s >> 1] = std::min(rank_[s >> 1], rank);
+        absolute_ -= std::abs(weight_[s >> 1]);
         weight_[s >> 1] += weight;
+        absolute_ += std::abs(weight_[s >> 1]);
         if (weight_[s >> 1] == 0)
             unlink(s >> 1);
         touch(u);
         touch(v);
         return;
     }
+    absolute_ += std::abs(weight);
     int e;
     if (!spare_.empty()) {
         e = spare_.back();
@@ -166,6 +218,7 @@ void Reduction::add(int u, int v, int weight, int rank)
 
 void Reduction::unlink(int edge)
 {
+    absolute_ -= std::abs(weight_[edge]);
     for (int slot : {2 * edge, 2 * edge + 1}) {
         const int owner = to_[slot ^ 1];
         if (prev_[slot] >= 0)
@@ -214,8 +267,10 @@ void Reduction::drain(bool merge)
             const int together = std::max(0, a + b);
             constant_ += together;
             add(u, v, std::max(a, b) - together, noRank);
-            steps_.push_back({Kind::Series, x, u, v, acrossU ? 1 : 0, across ? 1 : 0});
+            steps_.push_back({Kind::Series, x, u, v, (acrossU ? 1 : 0) | (a != b ? 2 : 0), (across ? 1 : 0) | (a + b != 0 ? 2 : 0)});
             alive_[x] = 0;
+        } else if (degree == 3 && scale_ > 1 && eliminateCubic(x)) {
+            // Gone into its neighbours' triangle.
         } else if (merge) {
             long long total = 0;
             int heaviest = head_[x];
@@ -231,6 +286,98 @@ void Reduction::drain(bool merge)
                 mergeInto(x, to_[heaviest], w > 0 ? 1 : 0);
         }
     }
+}
+
+bool Reduction::eliminateCubic(int x)
+{
+    int node[3], weight[3], rank[3];
+    int k = 0;
+    for (int s = head_[x]; s >= 0; s = next_[s], k++) {
+        node[k] = to_[s];
+        weight[k] = weight_[s >> 1];
+        rank[k] = rank_[s >> 1];
+    }
+    // What x adds at its best side: together when its three neighbours
+    // share a side (across from them or beside them), apart[k] when
+    // neighbour k stands apart from the other two (across from k, or from
+    // those two).
+    const long long total = static_cast<long long>(weight[0]) + weight[1] + weight[2];
+    const long long together = std::max(0LL, total);
+    long long apart[3], share[3];
+    for (k = 0; k < 3; k++)
+        apart[k] = std::max(static_cast<long long>(weight[k]), total - weight[k]);
+    // share[k]: the weight the pair without node k gains.
+    for (k = 0; k < 3; k++) {
+        const long long twice = apart[(k + 1) % 3] + apart[(k + 2) % 3] - apart[k] - together;
+        if (twice % 2 != 0)
+            return false;
+        share[k] = twice / 2;
+    }
+    long long after = absolute_ - std::abs(weight[0]) - std::abs(weight[1]) - std::abs(weight[2]);
+    for (k = 0; k < 3; k++) {
+        const int i = node[(k + 1) % 3], j = node[(k + 2) % 3], s = slotOf(i, j);
+        const long long before = s >= 0 ? weight_[s >> 1] : 0;
+        after += std::abs(before + share[k]) - std::abs(before);
+    }
+    if (after + std::abs(constant_ + together) > room_)
+        return false;
+    // By pattern (bit 0: v's side differs from u's, bit 1: the third's),
+    // whether x goes across from u; a tie to the side that the edge of
+    // least rank prefers, or beside u.
+    const int least = static_cast<int>(std::min_element(rank, rank + 3) - rank);
+    int across = 0;
+    for (int pattern = 0; pattern < 4; pattern++) {
+        const int side[3] = {0, pattern & 1, pattern >> 1};
+        long long gain = 0;  // what x gains across from u rather than beside it
+        for (k = 0; k < 3; k++)
+            gain += side[k] == 0 ? weight[k] : -weight[k];
+        const bool separate = (rank[least] & 1) == 0 && rank[least] != noRank;
+        const int tie = rank[least] == noRank ? 0 : side[least] ^ (separate ? 1 : 0);
+        if (gain > 0 || (gain == 0 && tie))
+            across |= 1 << pattern;
+        if (gain != 0)
+            across |= 1 << (pattern + 4);
+    }
+    for (int s = head_[x]; s >= 0;) {
+        const int following = next_[s];
+        unlink(s >> 1);
+        s = following;
+    }
+    constant_ += static_cast<int>(together);
+    for (k = 0; k < 3; k++)
+        add(node[(k + 1) % 3], node[(k + 2) % 3], static_cast<int>(share[k]), noRank);
+    steps_.push_back({Kind::Cubic, x, node[0], node[1], node[2], across});
+    alive_[x] = 0;
+    return true;
+}
+
+bool Reduction::doubleScale()
+{
+    const int n = static_cast<int>(head_.size());
+    bool any = false;
+    for (int x = 0; x < n && !any; x++)
+        any = alive_[x] && degree_[x] == 3;
+    if (!any || 2 * (absolute_ + std::abs(static_cast<long long>(constant_))) > room_)
+        return false;
+    // The parity of every value, while the units are still the original's.
+    bool even = true;
+    for (int x = 0; x < n && even; x++) {
+        int sum = 0;
+        for (int s = head_[x]; s >= 0; s = next_[s])
+            sum ^= weight_[s >> 1] & 1;
+        even = sum == 0;
+    }
+    halfParity_ = even ? constant_ & 1 : -1;
+    for (int e = 0; e < static_cast<int>(weight_.size()); e++)
+        if (to_[2 * e] >= 0)
+            weight_[e] *= 2;
+    absolute_ *= 2;
+    constant_ *= 2;
+    scale_ = 2;
+    for (int x = n - 1; x >= 0; x--)
+        if (alive_[x] && degree_[x] == 3)
+            touch(x);
+    return true;
 }
 
 void Reduction::mergeInto(int x, int u, int parity)

@@ -1,6 +1,7 @@
 #include "engines/cycle/CycleEngine.h"
 
 #include "core/Exactness.h"
+#include "core/ParityGroups.h"
 #include "engines/cycle/CycleTuning.h"
 #include "engines/cycle/LocalRows.h"
 #include "parallel/Progress.h"
@@ -98,6 +99,15 @@ struct CycleEngine::Worker {
 CycleEngine::CycleEngine(const CutGraph& graph) : graph_(graph), rootBound_(noBound), lastRootBound_(noBound)
 {
     const int n = graph.n, m = static_cast<int>(graph.edges.size());
+    std::vector<Reduction::Edge> edges;
+    for (const CutGraph::Edge& e : graph.edges)
+        if (e.u != e.v)
+            edges.push_back({e.u, e.v, e.weight});
+    Reduction reduction;
+    reduction.reduce(n, edges, false, false);
+    const double columns = static_cast<double>(reduction.edges().size());
+    reduction.reduce(n, edges, false, true);
+    cubic_ = reduction.scale() > 1 && static_cast<double>(reduction.edges().size()) <= tuning::cubicColumns * columns;
     incidentStart_.assign(n + 1, 0);
     for (const CutGraph::Edge& e : graph.edges)
         if (e.u != e.v) {
@@ -123,10 +133,13 @@ std::unique_ptr<Engine> CycleEngine::twin() const
     twin->rootCuts_ = rootCuts_;
     twin->rootRowStatus_ = rootRowStatus_;
     twin->rootX_ = rootX_;
+    twin->rootColumnX_ = rootColumnX_;
     twin->rootPairs_ = rootPairs_;
     twin->rootBound_ = rootBound_;
     twin->rootUpper_ = rootUpper_;
     twin->rootReduced_ = rootReduced_;
+    twin->rootColumnReduced_ = rootColumnReduced_;
+    twin->rootReduction_ = rootReduction_;
     twin->maximum_ = maximum_;
     // A twin searches its decisions ahead of their turn, where the flag
     // phase reads the fixings: none searches ahead of it.
@@ -161,7 +174,7 @@ Outcome CycleEngine::search(const Query& query, Incumbent& best, SearchControl& 
     everyNodeFree_ = query.groups == n;
     // The first free search's root tells fixedEdges() what every largest
     // cut does: its problem keeps every cut.
-    problem_.build(graph_, query, !everyNodeFree_);
+    problem_.build(graph_, query, !everyNodeFree_, cubic_);
     memberStart_.assign(query.groups + 1, 0);
     for (int v = 0; v < n; v++)
         memberStart_[query.group[v] + 1]++;
@@ -174,7 +187,10 @@ Outcome CycleEngine::search(const Query& query, Incumbent& best, SearchControl& 
     lastRootBound_ = noBound;
     lastUpper_ = noBound;
     lastReduced_.clear();
+    lastColumnReduced_.clear();
     shown_.clear();
+    lastGroup_.assign(query.group, query.group + n);
+    lastParity_.assign(query.parity, query.parity + n);
     tiedEdge_.assign(graph_.edges.size(), -1);
     for (std::size_t e = 0; e < graph_.edges.size(); e++) {
         const int u = graph_.edges[e].u, v = graph_.edges[e].v;
@@ -214,6 +230,7 @@ Outcome CycleEngine::search(const Query& query, Incumbent& best, SearchControl& 
             lastRootBound_ = held->rootBound;
             lastUpper_ = held->lastUpper;
             lastReduced_ = std::move(held->lastReduced);
+            lastColumnReduced_ = std::move(held->lastColumnReduced);
             reportRoot(held->value);
             children(root, 0, held->value, held->column, held->columnX, 0);
         } else {
@@ -255,6 +272,7 @@ void CycleEngine::holdRoot(std::unique_ptr<HeldRoot> held)
     held->rootBound = lastRootBound_;
     held->lastUpper = lastUpper_;
     held->lastReduced = lastReduced_;
+    held->lastColumnReduced = lastColumnReduced_;
     held_ = std::move(held);
 }
 
@@ -301,6 +319,13 @@ void CycleEngine::startNearRoot(Worker& root, const std::vector<int>& from)
         if (column >= 0 && rootX_[e] >= 0 && columnX[column] < 0)
             columnX[column] = problem_.flipOf[e] ? 1 - rootX_[e] : rootX_[e];
     }
+    // Then the root's columns that no graph edge had, such as the pairs a
+    // reduction joined, where this problem has them too.
+    for (std::size_t c = 0; c < rootColumnX_.size(); c++) {
+        const SignedGraph::Place p = problem_.place(*query_, rootPairs_[c].first, rootPairs_[c].second);
+        if (p.column >= 0 && columnX[p.column] < 0)
+            columnX[p.column] = p.flip ? 1 - rootColumnX_[c] : rootColumnX_[c];
+    }
     std::vector<unsigned char> rowStatus(from.size());
     for (std::size_t r = 0; r < from.size(); r++)
         rowStatus[r] = rootRowStatus_[from[r]];
@@ -327,6 +352,7 @@ void CycleEngine::keepRoot(const Worker& w)
     }
     // The point as cuts of graph edges, for the starts of later searches.
     const double* x = w.lp.x();
+    rootColumnX_.assign(x, x + problem_.edges.size());
     rootX_.assign(problem_.columnOf.size(), -1.0);
     for (std::size_t e = 0; e < problem_.columnOf.size(); e++) {
         const int column = problem_.columnOf[e];
@@ -335,6 +361,8 @@ void CycleEngine::keepRoot(const Worker& w)
     }
     rootUpper_ = lastUpper_;
     rootReduced_ = lastReduced_;
+    rootColumnReduced_ = lastColumnReduced_;
+    rootReduction_ = problem_.reduction;
 }
 
 void CycleEngine::keepLastRoot(const Worker& w)
@@ -344,8 +372,11 @@ void CycleEngine::keepLastRoot(const Worker& w)
     // stopped before its first bound has neither.
     lastUpper_ = w.upper;
     lastReduced_.clear();
+    lastColumnReduced_.clear();
     if (w.upper == noBound)
         return;
+    for (std::size_t c = 0; c < problem_.edges.size(); c++)
+        lastColumnReduced_.push_back(w.lp.reducedCost(static_cast<int>(c)) / problem_.scale);
     // A merge keeps only some largest cut, yet each cut of the problem
     // before it maps onto one after it, no smaller, that changes the side
     // of the merged node alone (a twin of equal worth on either side, a
@@ -364,7 +395,7 @@ void CycleEngine::keepLastRoot(const Worker& w)
         // An edge whose ends' parities differ is cut exactly when its
         // column is not.
         if (column >= 0 && kept(graph_.edges[e].u) && kept(graph_.edges[e].v))
-            lastReduced_[e] = problem_.flipOf[e] ? -w.lp.reducedCost(column) : w.lp.reducedCost(column);
+            lastReduced_[e] = (problem_.flipOf[e] ? -w.lp.reducedCost(column) : w.lp.reducedCost(column)) / problem_.scale;
     }
 }
 
@@ -400,7 +431,38 @@ std::vector<signed char> fixings(double upper, const std::vector<double>& reduce
 
 std::vector<signed char> CycleEngine::fixedEdges(int best) const
 {
-    return fixings(rootUpper_, rootReduced_, best);
+    std::vector<signed char> fixed = fixings(rootUpper_, rootReduced_, best);
+    if (!fixed.empty() && maximum_ != noMaximum && best >= maximum_) {
+        // With every node free each node is its own group.
+        std::vector<int> free(graph_.n), none(graph_.n, 0);
+        for (int v = 0; v < graph_.n; v++)
+            free[v] = v;
+        implyEliminated(fixed, rootReduction_, fixings(rootUpper_, rootColumnReduced_, best), rootPairs_, free, none);
+    }
+    return fixed;
+}
+
+void CycleEngine::implyEliminated(std::vector<signed char>& fixed, const Reduction& reduction,
+    const std::vector<signed char>& columns, const std::vector<std::pair<int, int>>& pairs,
+    const std::vector<int>& group, const std::vector<int>& parity) const
+{
+    const std::vector<int>& nodeOf = reduction.nodeOf();
+    const std::vector<int>& original = reduction.original();
+    ParityGroups known(static_cast<int>(nodeOf.size()));
+    for (std::size_t c = 0; c < columns.size(); c++) {
+        int pa, pb;
+        if (columns[c] >= 0 && known.find(pairs[c].first, pa) != known.find(pairs[c].second, pb))
+            known.unite(pairs[c].first, pairs[c].second, columns[c]);
+    }
+    reduction.implied(known);
+    // A merged group may lie otherwise in a largest cut than in the lifts.
+    auto merged = [&](int g) { return nodeOf[g] >= 0 && original[nodeOf[g]] != g; };
+    for (std::size_t e = 0; e < fixed.size(); e++) {
+        const int u = graph_.edges[e].u, v = graph_.edges[e].v, gu = group[u], gv = group[v];
+        int pu, pv;
+        if (fixed[e] < 0 && gu != gv && !merged(gu) && !merged(gv) && known.find(gu, pu) == known.find(gv, pv))
+            fixed[e] = static_cast<signed char>(pu ^ pv ^ parity[u] ^ parity[v]);
+    }
 }
 
 std::vector<signed char> CycleEngine::lastFixedEdges(int best) const
@@ -415,6 +477,13 @@ std::vector<signed char> CycleEngine::lastFixedEdges(int best) const
             for (std::size_t e = 0; e < fixed.size(); e++)
                 if (fixed[e] < 0)
                     fixed[e] = shown_[e];
+        if (maximum_ != noMaximum && best >= maximum_) {
+            std::vector<std::pair<int, int>> pairs;
+            for (const SignedGraph::Edge& c : problem_.edges)
+                pairs.push_back({problem_.groupOf[c.a], problem_.groupOf[c.b]});
+            implyEliminated(fixed, problem_.reduction, fixings(lastUpper_, lastColumnReduced_, best), pairs,
+                lastGroup_, lastParity_);
+        }
     }
     // The query's groups decide the edges inside them.
     for (std::size_t e = 0; e < fixed.size(); e++)
@@ -425,6 +494,8 @@ std::vector<signed char> CycleEngine::lastFixedEdges(int best) const
 
 bool CycleEngine::offer(Worker& w, int value)
 {
+    // A cut of the problem is worth scale times its colouring of the graph.
+    value /= problem_.scale;
     if (value <= incumbent_->value())
         return false;
     problem_.lift(w.rounding.side().data(), w.groupSide.data());
@@ -468,6 +539,11 @@ int CycleEngine::towardFlagLine(std::vector<int>& side) const
         }
     }
     return gain;
+}
+
+double CycleEngine::upperOf(const Worker& w) const
+{
+    return (problem_.constant + w.lp.upperBound()) / problem_.scale;
 }
 
 bool CycleEngine::ending()
@@ -529,7 +605,6 @@ void CycleEngine::resume(Subproblem& task)
 
 CycleEngine::Bounded CycleEngine::bound(Worker& w, int depth, double& value, int& column, double& columnX)
 {
-    const int constant = problem_.constant;
     const int m = static_cast<int>(problem_.edges.size());
     value = noBound;
     const int stallLimit = depth == 0 ? tuning::rootStalls : tuning::nodeStalls;
@@ -558,16 +633,16 @@ CycleEngine::Bounded CycleEngine::bound(Worker& w, int depth, double& value, int
         // bound does not confirm goes on to the optimum. A root solves to
         // the optimum: its bound and reduced costs tell the searches to come
         // which edges every largest cut fixes.
-        const double cutoff = depth == 0 ? -HUGE_VAL : pruneBelow() - constant;
+        const double cutoff = depth == 0 ? -HUGE_VAL : problem_.scale * pruneBelow() - problem_.constant;
         LpRelaxation::Status status = w.lp.solve(cutoff);
-        if (status == LpRelaxation::Status::Cutoff && !prunes(constant + w.lp.upperBound()))
+        if (status == LpRelaxation::Status::Cutoff && !prunes(upperOf(w)))
             status = w.lp.solve();
         w.solves++;
         if (status == LpRelaxation::Status::Infeasible)
             return Bounded::Pruned;
         // Each round's bound holds for the node: keep the least.
         const double previous = value;
-        w.upper = constant + w.lp.upperBound();
+        w.upper = upperOf(w);
         value = std::min(value, w.upper);
         if (depth == 0 && !everyNodeFree_ && seeksMaxima())
             showRoot(w);
@@ -601,7 +676,7 @@ CycleEngine::Bounded CycleEngine::bound(Worker& w, int depth, double& value, int
         if (depth == 0 && everyNodeFree_ && !explored && control_->clock() - rootStart >= tuning::earlyExploreAfter) {
             explored = true;
             const long long moves = tuning::exploreMoves * static_cast<long long>(problem_.nodes);
-            if (offer(w, w.rounding.explore(problem_, moves, query_->stopAt)))
+            if (offer(w, w.rounding.explore(problem_, moves, problem_.scaled(query_->stopAt))))
                 return Bounded::Stop;
         }
         if (prunes(value))
@@ -694,11 +769,11 @@ bool CycleEngine::branch(Worker& w, int depth)
             Worker& v = workers_.current();
             v.lp.restore(*root);
             v.rounding.round(problem_, v.lp.x());
-            if (!offer(v, v.rounding.explore(problem_, moves, query_->stopAt)))
+            if (!offer(v, v.rounding.explore(problem_, moves, problem_.scaled(query_->stopAt))))
                 lookAcross(v, column, columnX, moves);
         });
     } else {
-        if (depth == 0 && offer(w, w.rounding.explore(problem_, moves, query_->stopAt)))
+        if (depth == 0 && offer(w, w.rounding.explore(problem_, moves, problem_.scaled(query_->stopAt))))
             return true;
         if (depth == 0 && everyNodeFree_ && lookAcross(w, column, columnX, moves))
             return true;
@@ -738,7 +813,7 @@ void CycleEngine::sharpenFound(Worker& w)
         w.solves++;
         if (w.lp.solve() != LpRelaxation::Status::Optimal)
             return;
-        w.upper = problem_.constant + w.lp.upperBound();
+        w.upper = upperOf(w);
         stalls = lowest - w.upper < tuning::stallGain ? stalls + 1 : 0;
         lowest = std::min(lowest, w.upper);
         idle = showRoot(w) >= fewest ? 0 : idle + 1;
@@ -781,7 +856,7 @@ bool CycleEngine::lookAcross(Worker& w, int column, double columnX, long long mo
     bool stop = false;
     if (w.lp.solve() == LpRelaxation::Status::Optimal) {
         w.rounding.round(problem_, w.lp.x());
-        stop = offer(w, w.rounding.explore(problem_, moves, query_->stopAt));
+        stop = offer(w, w.rounding.explore(problem_, moves, problem_.scaled(query_->stopAt)));
     }
     w.solves++;
     w.lp.restore(*root);
@@ -877,7 +952,7 @@ void CycleEngine::fixByReducedCost(Worker& w, int column)
         w.fixedColumn[f.first] = 1;
     for (int j = 0; j < m; j++) {
         const double r = w.lp.reducedCost(j);
-        if (j == column || w.fixedColumn[j] || r == 0 || !prunes(w.upper - std::fabs(r)))
+        if (j == column || w.fixedColumn[j] || r == 0 || !prunes(w.upper - std::fabs(r) / problem_.scale))
             continue;
         const int value = r > 0 ? 1 : 0;
         w.lp.bound(j, value, value);

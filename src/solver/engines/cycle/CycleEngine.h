@@ -54,6 +54,9 @@ public:
     long long visited() const override;
     long long evaluations() const override;
     const char* name() const override { return "cycle"; }
+    // Whether its searches' problems take the degree-3 rule
+    // (cycleTuning::cubicColumns).
+    bool cubic() const { return cubic_; }
     double rootBound() const override { return rootBound_; }
     // Carries the first free root's rows, point and reduced costs.
     std::unique_ptr<Engine> twin() const override;
@@ -64,7 +67,9 @@ public:
     // none does, -1 when the LP cannot tell (reduced-cost fixing: forcing
     // the edge the other way takes the bound below best) or the edge has no
     // column of its own (an end reduced away). Empty when no such root was
-    // bounded.
+    // bounded. Once the maximum is known (knowMaximum()) and best is at
+    // least it, also the edges at nodes that the reduction took away whose
+    // best sides the relations so shown decide (Reduction::implied()).
     std::vector<signed char> fixedEdges(int best) const;
     // The same from the last search's root LP, under that search's groups:
     // by graph edge, what every cut of value best or more meeting them
@@ -123,9 +128,21 @@ private:
         double upper;                             // for bounded: its last LP's bound
         double rootBound, lastUpper;              // for bounded: lastRootBound_, lastUpper_
         std::vector<double> lastReduced;          // for bounded: lastReduced_
+        std::vector<double> lastColumnReduced;    // for bounded: lastColumnReduced_
     };
 
     enum class Bounded { Stop, Pruned, Branch };
+    // w's last LP bound in the graph's units, the problem's constant
+    // included.
+    double upperOf(const Worker& w) const;
+    // Where every cut of value at least the maximum has the relations that
+    // columns (by column, as fixings() gives them) shows between the
+    // groups of pairs (by column), sets in fixed (by graph edge, under group
+    // and parity by node) each edge still -1 whose ends' groups reduction
+    // relates so (Reduction::implied()), merged groups aside.
+    void implyEliminated(std::vector<signed char>& fixed, const Reduction& reduction,
+        const std::vector<signed char>& columns, const std::vector<std::pair<int, int>>& pairs,
+        const std::vector<int>& group, const std::vector<int>& parity) const;
     // Separates and re-solves w's LP until no violated cycle is left or the
     // bound stalls, rounding each point into a cut. Leaves the bound in
     // value and, for Branch, the variable to branch on and its x.
@@ -233,18 +250,24 @@ private:
     bool everyNodeFree_ = false;  // the current query ties no nodes
     int valueParity_ = -1;        // the parity of every colouring's value in problem_, -1 for none
     int maximum_ = noMaximum;     // the graph's largest cut value, noMaximum until knowMaximum()
+    bool cubic_ = false;          // every search's problem takes the degree-3 rule (cycleTuning::cubicColumns)
     static constexpr int noMaximum = -1;
 
     std::vector<LinearCut> rootCuts_;             // over rootPairs_: the first free search's root rows
     std::vector<unsigned char> rootRowStatus_;    // by row of rootCuts_: its basis status at that root's last solve
     std::vector<double> rootX_;                   // by graph edge: whether that root's last point cuts it, -1 for none
+    std::vector<double> rootColumnX_;             // by column of that root: its last point
     std::vector<std::pair<int, int>> rootPairs_;  // by column of that root: the graph nodes it separates
     double rootBound_;                            // see rootBound()
     double rootUpper_ = 0;                        // the first free root's last LP bound, its constant included
     std::vector<double> rootReduced_;  // by graph edge: its column's reduced cost there, for x of the edge (0 for none)
+    std::vector<double> rootColumnReduced_;  // by column of that root: its reduced cost
+    Reduction rootReduction_;                // that root's reduction, for the nodes it took away
     double lastRootBound_;             // see lastRootBound()
     double lastUpper_ = noBound;       // the last search's root: its last LP bound, its constant included
     std::vector<double> lastReduced_;  // by graph edge: the reduced cost of its x there (0 inside a group or at a merged one)
+    std::vector<double> lastColumnReduced_;  // by column of the last search's root: its reduced cost
+    std::vector<int> lastGroup_, lastParity_;  // by node: the last query's group and parity
     std::vector<signed char> shown_;   // by graph edge: what the last search's root LPs showed (showRoot()), or empty
     int shownFor_ = 0;                 // the cut value shown_ holds from
     bool sharpens_ = true;               // its flag roots go on past the cut sought (sharpenFound())

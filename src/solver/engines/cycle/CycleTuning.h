@@ -392,6 +392,26 @@ constexpr double clpMaximise = -1;
 // LpRelaxation::solve() for the runs that chose it.
 constexpr int dantzigPivots = 50;
 
+// --- The reduced problem (SignedGraph, Reduction) ---
+
+// The degree-3 rule applies to every search of a graph whose free
+// problem it leaves with at most this share of the columns it would have
+// without it: where it joins neighbours that are joined already. Where it
+// only trades nodes for the same columns, as on triangle-free graphs of
+// degree 3, the flag phase's proofs grow, likely for the rows that only
+// largest cuts keep (LocalRows), which the nodes it takes away no longer
+// have (one thread: reg3_500 750 of 750 columns, 308 nodes for 500, its
+// size 12.2 s to 11.0 s, its flag phase 32.6 s to 47.0 s; reg3_200 294 of
+// 300, its flag phase 0.038 s to 0.082 s). A search that only some of
+// them take mixes rows and points of two problems (the flag phase without
+// it after a size with it: reg3_500 62 s, sw4_500 8.0 s against 1.8 s).
+// Taken, one thread, the whole program: pa2_500 696 of 720 columns, 169
+// nodes for 247, 17.0 s to 14.1 s (size 12.0 s to 9.7 s); sw4_500 805 of
+// 926, 6.4 s to 4.1 s; sw4_200 0.092 s to 0.064 s; pa2_200 245 of 265,
+// level. Left out: reg3_300 at 443 of 450, where the rule took 4.7 s to
+// 4.3 s, its size 2.9 s to 2.3 s and its flag phase 1.8 s to 2.1 s.
+constexpr double cubicColumns = 0.97;
+
 }  // namespace cycleTuning
 
 #endif

@@ -1,13 +1,15 @@
 #include "engines/cycle/SignedGraph.h"
 
 #include <algorithm>
+#include <climits>
 
-void SignedGraph::build(const CutGraph& graph, const Query& query, bool merge)
+void SignedGraph::build(const CutGraph& graph, const Query& query, bool merge, bool cubic)
 {
     contraction.build(graph, query);
-    reduction.reduce(contraction, merge);
+    reduction.reduce(contraction, merge, cubic);
     nodes = reduction.nodes();
-    constant = contraction.constant + reduction.constant();
+    scale = reduction.scale();
+    constant = scale * contraction.constant + reduction.constant();
     groupOf = reduction.original();
     const std::vector<Reduction::Edge>& reduced = reduction.edges();
     edges.resize(reduced.size());
@@ -134,8 +136,17 @@ void SignedGraph::mapRow(const Query& query, std::vector<PairTerm>& terms, int& 
             std::swap(t.a, t.b);
 }
 
+int SignedGraph::scaled(int value) const
+{
+    return value > INT_MAX / scale ? INT_MAX : value * scale;
+}
+
 int SignedGraph::valueParity() const
 {
+    if (scale > 1) {
+        const int half = reduction.halfParity();
+        return half < 0 ? -1 : (half + contraction.constant) & 1;
+    }
     std::vector<char> odd(nodes, 0);
     for (const Edge& e : edges) {
         odd[e.a] ^= e.weight & 1;

@@ -38,8 +38,12 @@ struct SignedGraph {
     // Lays out the problem of query over graph. merge allows the reductions
     // that keep only some largest cut (see Reduction); without it every cut
     // of the graph under the query is a cut of this problem and its
-    // eliminated nodes, at no less a value.
-    void build(const CutGraph& graph, const Query& query, bool merge);
+    // eliminated nodes, at no less a value. cubic allows the degree-3
+    // elimination, which may double every value (scale).
+    void build(const CutGraph& graph, const Query& query, bool merge, bool cubic = false);
+    // A value of the graph's (such as a query's stopAt) in this problem's
+    // units, at most INT_MAX.
+    int scaled(int value) const;
     // The edge between nodes a and b, or -1.
     int find(int a, int b) const;
     // Where the cut between graph nodes u and v lies, under the query that
@@ -68,11 +72,13 @@ struct SignedGraph {
     // modulo 2 to the constant plus, over the nodes on one side, the sum of
     // the weights at each node: when every node's sum is even, the value's
     // parity is the constant's (every cut of a graph whose degrees are all
-    // even is even).
+    // even is even). In the graph's units: with scale 2, the parity that
+    // the reduction found before it doubled the weights.
     int valueParity() const;
 
     int nodes = 0;                        // node count
     int constant = 0;                     // cut value every colouring has
+    int scale = 1;                        // each value here is scale times the graph's (Reduction::scale())
     std::vector<Edge> edges;              // the LP's columns, by number
     std::vector<int> start;               // CSR offsets by node, nodes + 1 entries
     std::vector<int> neighbour;           // by CSR slot: the other node, ascending per node
